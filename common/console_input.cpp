@@ -1,0 +1,116 @@
+// Input from the operator.  The readers share one input buffer (the platform
+// keyboard), so answers typed ahead or piped in as consecutive lines are
+// never lost between a line reader and a key reader.
+//
+// "Flushing" input before a read drops only the rest of a line that an
+// earlier read cut short: its purpose is that the next reader starts on a
+// fresh line, and lines that follow in a pipe are answers still to be read.
+
+#include "console_input.h"
+
+#include <cstdio>
+
+#include "platform/keyboard.h"
+
+namespace {
+
+constexpr int carriage_return = 13;
+constexpr int line_feed = 10;
+constexpr int read_password_limit = 5;
+
+// Set when input_line stopped before the end of its line.
+bool line_cut_short = false;
+
+void flush_streams() {
+    std::fflush(nullptr);
+    if (line_cut_short) {
+        keyboard_discard_line();
+        line_cut_short = false;
+    }
+}
+
+// A BIOS-style cursor shape (start and end scan line) on a terminal that
+// understands the cursor-style sequence; nothing when output is not a screen.
+void set_cursor_shape(int start_line, int end_line) {
+    if (!screen_is_terminal()) return;
+    std::fputs(start_line <= end_line ? "\033[2 q" : "\033[0 q", stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int16_t input_line(char* buffer, int16_t n) {
+    block_cursor();
+    flush_streams();
+    int16_t stored = 0;
+    bool ended_early = false;
+    while (stored < n) {
+        const int c = keyboard_line_byte();
+        if (c == keyboard_end_of_input) {
+            ended_early = true;
+            break;
+        }
+        buffer[stored++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    if (ended_early) {
+        // End of input: what arrived before it is the text.
+        if (stored < n) {
+            buffer[stored] = '\0';
+        } else {
+            buffer[stored - 1] = '\0';
+        }
+        return stored;
+    }
+    line_cut_short = buffer[stored - 1] != '\n';
+    buffer[stored - 1] = '\0';
+    return stored;
+}
+
+int16_t input_password(char* buffer, int16_t n) {
+    block_cursor();
+    flush_streams();
+    int16_t stored = 0;
+    for (;;) {
+        const int key = keyboard_key();
+        if (key == keyboard_end_of_input) {
+            // End of input ends the entry; the keys read so far are the text.
+            if (stored < n) {
+                buffer[stored] = '\0';
+            } else {
+                buffer[stored - 1] = '\0';
+            }
+            return stored;
+        }
+        std::putchar('*');
+        std::fflush(stdout);
+        buffer[stored++] = static_cast<char>(key);
+        if (key == carriage_return || key == line_feed || stored >= n) break;
+    }
+    buffer[stored - 1] = '\0';
+    return stored;
+}
+
+void read_password(char* buffer) {
+    int stored = 0;
+    for (;;) {
+        const int16_t key = key_wait();
+        if (key == carriage_return || key == key_end_of_input) break;
+        if (stored == read_password_limit) break;
+        buffer[stored++] = static_cast<char>(key);
+        std::putchar('*');
+        std::fflush(stdout);
+    }
+    buffer[stored] = '\0';
+}
+
+int16_t key_wait() {
+    std::fflush(nullptr);
+    const int key = keyboard_key();
+    if (key == keyboard_end_of_input) return key_end_of_input;
+    return static_cast<int16_t>(static_cast<int8_t>(key));
+}
+
+void block_cursor() { set_cursor_shape(0, 14); }
+
+void cursor_14_0() { set_cursor_shape(14, 0); }

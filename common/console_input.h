@@ -1,0 +1,31 @@
+// The keyboard side of the dialogues: the creator's line and password
+// readers, the printout's key and password readers, and the cursor shape.
+// Texts come back exactly as typed; masking a password is the caller's job.
+#pragma once
+
+#include <cstdint>
+
+// What key_wait returns when standard input has ended: no key code (-128..127)
+// has this value.
+constexpr int16_t key_end_of_input = -256;
+
+// Reads one line into buffer (at most n - 1 characters, never the line end)
+// and returns the number of characters taken from input, the line end
+// included.  A longer line is cut; its rest is dropped by the next reader.
+int16_t input_line(char* buffer, int16_t n);
+
+// Reads keys without echo, printing one "*" per key, until Enter or until n
+// keys are stored; the last key stored becomes the terminating zero.
+// Returns the number of keys read.
+int16_t input_password(char* buffer, int16_t n);
+
+// Reads up to 5 keys without echo until Enter, printing "*" for each key
+// stored; a sixth key ends the entry and is dropped.  buffer holds 6 bytes.
+void read_password(char* buffer);
+
+// Waits for one key and returns its code as a signed byte (codes 128..255
+// come back negative), or key_end_of_input.
+int16_t key_wait();
+
+void block_cursor();
+void cursor_14_0();

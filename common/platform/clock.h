@@ -1,0 +1,25 @@
+// The calendar clock and the pause between its readings.
+//
+// Tests (and the end-to-end runs that set KRV_TEST_CLOCK to a number of
+// seconds) use a fixed, controllable clock: a pause then moves it on by one
+// second at once instead of sleeping, so waits of whole seconds cost nothing.
+// Without that setting the programs keep real time and real waits.
+#pragma once
+
+#include <cstdint>
+
+// Seconds since 1 January 1970, 32-bit.
+int32_t clock_now();
+
+// Gives up the processor until the clock may have moved on: until the next
+// whole second of real time, or one second on the test clock.
+void clock_pause();
+
+// The standard calendar text of t in local time, 24 characters and a
+// newline: "Sat Dec  5 14:30:00 2026\n".
+void clock_calendar_text(int32_t t, char text[26]);
+
+// The test seam: from now on the clock reads t and every pause adds 1.
+void clock_use_test_time(int32_t t);
+// Back to the real clock.
+void clock_use_real_time();

@@ -1,0 +1,252 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+TempDir::TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/krvtest.XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = name.data();
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+namespace {
+
+std::vector<char*> build_argv(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    return argv;
+}
+
+void apply_environment(const std::vector<std::string>& extra_env) {
+    for (const std::string& entry : extra_env) {
+        const std::size_t eq = entry.find('=');
+        if (eq == std::string::npos) continue;
+        setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+    }
+}
+
+int decode_status(int raw) {
+    if (WIFEXITED(raw)) return WEXITSTATUS(raw);
+    if (WIFSIGNALED(raw)) return 128 + WTERMSIG(raw);
+    return -1;
+}
+
+}  // namespace
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& input, const std::string& cwd,
+                      const std::vector<std::string>& extra_env) {
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
+    std::vector<char*> argv = build_argv(program, args);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(in_pipe[0], 0);
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        apply_environment(extra_env);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    signal(SIGPIPE, SIG_IGN);
+    RunResult result{-1, "", ""};
+    std::size_t written = 0;
+    int to_child = in_pipe[1];
+    if (input.empty()) {
+        close(to_child);
+        to_child = -1;
+    }
+    bool out_open = true, err_open = true;
+    while (out_open || err_open) {
+        pollfd fds[3];
+        int count = 0;
+        if (out_open) fds[count++] = {out_pipe[0], POLLIN, 0};
+        if (err_open) fds[count++] = {err_pipe[0], POLLIN, 0};
+        if (to_child >= 0) fds[count++] = {to_child, POLLOUT, 0};
+        if (poll(fds, static_cast<nfds_t>(count), 20000) <= 0) break;
+        for (int i = 0; i < count; ++i) {
+            if (fds[i].revents == 0) continue;
+            if (fds[i].fd == to_child) {
+                const ssize_t put = write(to_child, input.data() + written, input.size() - written);
+                if (put > 0) written += static_cast<std::size_t>(put);
+                if (put < 0 || written == input.size()) {
+                    close(to_child);
+                    to_child = -1;
+                }
+                continue;
+            }
+            char chunk[65536];
+            const ssize_t got = read(fds[i].fd, chunk, sizeof chunk);
+            std::string& sink = fds[i].fd == out_pipe[0] ? result.out : result.err;
+            if (got > 0) {
+                sink.append(chunk, static_cast<std::size_t>(got));
+            } else {
+                if (fds[i].fd == out_pipe[0]) out_open = false;
+                else err_open = false;
+            }
+        }
+    }
+    if (to_child >= 0) close(to_child);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    result.status = decode_status(raw);
+    return result;
+}
+
+TerminalRun run_in_terminal(const std::string& program, const std::vector<std::string>& args,
+                            const std::vector<TerminalStep>& steps, const std::string& cwd,
+                            const std::vector<std::string>& extra_env) {
+    TerminalRun run{false, -1, ""};
+    int master = -1;
+    std::vector<char*> argv = build_argv(program, args);
+    const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    if (child < 0) return run;
+    if (child == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        apply_environment(extra_env);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    run.started = true;
+    auto read_some = [&](int timeout_ms) {
+        pollfd fd{master, POLLIN, 0};
+        if (poll(&fd, 1, timeout_ms) <= 0) return false;
+        char chunk[4096];
+        const ssize_t got = read(master, chunk, sizeof chunk);
+        if (got <= 0) return false;
+        run.screen.append(chunk, static_cast<std::size_t>(got));
+        return true;
+    };
+    std::size_t seen = 0;
+    for (const TerminalStep& step : steps) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!step.wait_for.empty() && run.screen.find(step.wait_for, seen) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline || !read_some(200)) {
+                if (std::chrono::steady_clock::now() > deadline) break;
+            }
+        }
+        const std::size_t at = run.screen.find(step.wait_for, seen);
+        if (at != std::string::npos) seen = at + step.wait_for.size();
+        // Give the program a moment to switch the terminal's mode after its prompt.
+        usleep(100000);
+        for (char c : step.type) {
+            if (write(master, &c, 1) != 1) break;
+            usleep(20000);
+        }
+    }
+    while (read_some(2000)) {
+    }
+    close(master);
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    run.status = decode_status(raw);
+    return run;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool path_exists(const std::string& path) {
+    struct stat info{};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+std::string hex_bytes(const std::string& bytes) {
+    std::string text;
+    char pair[4];
+    for (unsigned char c : bytes) {
+        std::snprintf(pair, sizeof pair, "%02x", c);
+        text += pair;
+    }
+    return text;
+}
+
+// A plain SHA-256, so that tests can compare whole files with reference hashes.
+std::string sha256_hex(const std::string& bytes) {
+    static const uint32_t k[64] = {
+        0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+        0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+        0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+        0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+        0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+        0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+        0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+        0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+    uint32_t h[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    std::string data = bytes;
+    const uint64_t bit_length = uint64_t{bytes.size()} * 8;
+    data += static_cast<char>(0x80);
+    while (data.size() % 64 != 56) data += '\0';
+    for (int i = 7; i >= 0; --i) data += static_cast<char>((bit_length >> (i * 8)) & 0xff);
+    auto rotr = [](uint32_t v, int n) { return (v >> n) | (v << (32 - n)); };
+    for (std::size_t chunk = 0; chunk < data.size(); chunk += 64) {
+        uint32_t w[64];
+        for (int i = 0; i < 16; ++i) {
+            w[i] = 0;
+            for (int b = 0; b < 4; ++b) w[i] = (w[i] << 8) | static_cast<unsigned char>(data[chunk + i * 4 + b]);
+        }
+        for (int i = 16; i < 64; ++i) {
+            const uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+            const uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+            w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+        }
+        uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], hh = h[7];
+        for (int i = 0; i < 64; ++i) {
+            const uint32_t t1 = hh + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i];
+            const uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+            hh = g; g = f; f = e; e = d + t1; d = c; c = b; b = a; a = t1 + t2;
+        }
+        h[0] += a; h[1] += b; h[2] += c; h[3] += d; h[4] += e; h[5] += f; h[6] += g; h[7] += hh;
+    }
+    std::string text;
+    char word[9];
+    for (uint32_t v : h) {
+        std::snprintf(word, sizeof word, "%08x", v);
+        text += word;
+    }
+    return text;
+}

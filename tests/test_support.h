@@ -1,0 +1,51 @@
+// Helpers for tests that run the real programs in temporary directories and
+// look at what a user would see: files, bytes, output streams, exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A fresh directory below $TMPDIR (or /tmp), removed with everything in it
+// when the object goes.
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+struct RunResult {
+    int status;  // exit status, or 128 + signal number
+    std::string out;
+    std::string err;
+};
+
+// Runs program with args in directory cwd, feeding input on standard input
+// and closing it; extra_env entries ("NAME=value") are added to the environment.
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& input, const std::string& cwd,
+                      const std::vector<std::string>& extra_env = {});
+
+// Runs program with a pseudo-terminal as its standard input, output and
+// error.  keys are typed one chunk at a time, each after the previous output
+// has been seen to contain the matching prompt (an empty prompt types at once).
+struct TerminalStep {
+    std::string wait_for;
+    std::string type;
+};
+struct TerminalRun {
+    bool started;  // false when no pseudo-terminal could be had
+    int status;
+    std::string screen;  // everything the program wrote, and the terminal echoed
+};
+TerminalRun run_in_terminal(const std::string& program, const std::vector<std::string>& args,
+                            const std::vector<TerminalStep>& steps, const std::string& cwd,
+                            const std::vector<std::string>& extra_env = {});
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool path_exists(const std::string& path);
+std::string sha256_hex(const std::string& bytes);
+std::string hex_bytes(const std::string& bytes);
