@@ -18,6 +18,7 @@ int16_t current_origin_y = 0;
 
 int sector_file = -1;
 int nation_file = -1;
+int ship_file = -1;
 
 namespace {
 

@@ -23,9 +23,10 @@ extern SectorRecord* sector_store[sector_count];
 extern int16_t current_origin_x;
 extern int16_t current_origin_y;
 
-// Handles of the open sector and nation files; the drivers own them.
+// Handles of the open sector, nation and ship files; the drivers own them.
 extern int sector_file;
 extern int nation_file;
+extern int ship_file;
 
 // The record number of the position (x, y) relative to the current origin.
 // Every position, however far outside the frame, yields a record of the world.
