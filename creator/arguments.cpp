@@ -1,0 +1,100 @@
+// The creator's command line.  Arguments are examined from the last to the
+// first, so the first occurrence of an option on the command line is the one
+// applied last, and wins.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "creation.h"
+#include "text.h"
+
+namespace {
+
+const char* const usage_lines[] = {
+    "Usage: KRVCRE [options]\n where options are:\n",
+    "\t[randnum]\trandom seed\n",
+    "\t[-s=sectfil]\ttrial world\n",
+    "\t[-trace]\tdisplay world as it is made\n",
+    "\t[-cream]\tcream the old world and make new one\n",
+    "\t[-debug]\tdisplay debug info\n",
+    "\t[-Mxx]\t\txx is percent of mountains\n",
+    "\t[-Lxx]\t\txx is percent of wilderness\n",
+    "\t[-Sxx]\t\txx is percent of sea\n",
+    "\t[-Vxx]\t\txx is number of volcanos\n",
+    "\t[-Pxx]\t\txx is likelyhood of gold\n",
+    "\t[-Ixx]\t\txx is likelyhood of iron\n",
+};
+
+[[noreturn]] void show_usage() {
+    for (const char* line : usage_lines) std::fputs(line, stdout);
+    std::exit(exit_usage);
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The leading decimal digits of text, accumulated modulo 65536 as they are
+// read, so that no number of digits can overflow.
+uint16_t leading_number(const char* text) {
+    uint16_t value = 0;
+    while (is_digit(*text)) value = static_cast<uint16_t>(value * 10 + (*text++ - '0'));
+    return value;
+}
+
+// A value option: the digits from the third character on, at most ten of
+// them considered, read as a signed 16-bit number and pulled into 1..100.
+// Without a digit in the third place the option is passed over.
+void set_value_option(int16_t& setting, const char* argument) {
+    if (!is_digit(argument[2])) return;
+    int16_t value = static_cast<int16_t>(leading_number(substring(argument, 2, 10)));
+    if (value > 100) value = 100;
+    if (value < 1) value = 1;
+    setting = value;
+}
+
+void examine_option(Creation& creation, const char* argument) {
+    if (argument[1] == 's' && argument[2] == '=') {
+        creation.sector_path = argument + 3;
+        creation.sector_path_is_host = true;
+        ++creation.trial_flag;
+        return;
+    }
+    switch (argument[1]) {
+        case 't': ++creation.trace_flag; return;
+        case 'c': ++creation.cream_flag; return;
+        case 'S': set_value_option(creation.sea_percentage, argument); return;
+        case 'L': set_value_option(creation.wilderness_percentage, argument); return;
+        case 'M': set_value_option(creation.mountain_percentage, argument); return;
+        case 'V': set_value_option(creation.volcano_count, argument); return;
+        case 'P': set_value_option(creation.gold_likelihood, argument); return;
+        case 'I': set_value_option(creation.iron_likelihood, argument); return;
+        case 'd': ++creation.debug_flag; return;
+        default: show_usage();
+    }
+}
+
+}  // namespace
+
+void examine_arguments(Creation& creation, int argc, char** argv) {
+    for (int i = argc - 1; i >= 1; --i) {
+        const char* argument = argv[i];
+        if (argument[0] == '-') {
+            examine_option(creation, argument);
+        } else if (is_digit(argument[0])) {
+            creation.world_creation_number = leading_number(argument);
+            seed_random(creation.generator, creation.world_creation_number);
+        } else {
+            show_usage();
+        }
+    }
+    // A trial world's path must name a file and fit the game's 15 characters.
+    if (creation.trial_flag != 0) {
+        const char* path = creation.sector_path;
+        int length = 0;
+        while (path[length] != '\0') ++length;
+        if (length == 0 || length > max_sector_path_length) {
+            std::printf("The trial world path must have 1 to %d characters: \"%s\"\n", max_sector_path_length,
+                        path);
+            std::exit(exit_usage);
+        }
+    }
+}
