@@ -1,0 +1,13 @@
+// The country map: the whole world as country p sees it, centred on its origin.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// How many pairs of the reach table a centre of this designation and
+// efficiency uses: its efficiency over the radar divisor, rounded, plus 2,
+// at most all 31.
+int reach_pair_count(uint8_t designation, uint8_t efficiency);
+
+// The two heading lines, the 88 rows and the form feed line.
+void print_country_map(std::FILE* out, int16_t p);

@@ -1,0 +1,41 @@
+// The ship report and the ship selector it reads the ship file with.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "records.h"
+
+// The ship the selector read last, its position relative to the current origin.
+extern ShipRecord current_ship;
+
+constexpr int ship_selected = 0;
+constexpr int ship_filtered_out = -1;
+constexpr int ship_file_ended = -2;
+
+// Filter values that switch a filter off.
+constexpr int32_t any_ship_number = -1;
+constexpr int16_t any_place = -99;
+constexpr char any_fleet = '0';
+constexpr int16_t any_owner = -1;
+
+// Reads ship n into current_ship: ship_file_ended when the record cannot be
+// read whole, ship_filtered_out when the ship fails a filter that is on,
+// ship_selected otherwise.  The owner filter is also off for o = 0.
+int ship_selector(int32_t s, int16_t fx, int16_t fy, char f, int16_t o, int32_t n);
+
+// Whether ln(range_base + 10) exists and is finite.
+bool range_base_is_usable(float range_base);
+
+// The range of a ship's guns for a country with this range_base; 0 for a
+// damaged ship (unknown type, negative efficiency) or an unusable range_base.
+double ship_range(const ShipRecord& ship, float range_base);
+
+// "%1.2f" of a range, never showing a negative zero.
+void format_range(double range, char text[32]);
+
+// Warns once about the first ship record that is damaged or cut short.
+void check_ship_file();
+
+// The report of country p's ships; the deity's lists every record.
+void print_ship_report(std::FILE* out, int16_t p);
