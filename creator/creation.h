@@ -92,7 +92,16 @@ void create_message_files(Creation& creation);
 // Terrain (volcanoes.cpp, terrain.cpp, rivers.cpp).
 void place_volcanoes(Creation& creation);
 void place_gold_strikes(Creation& creation);
+// The sine of an angle of 65536 units to the turn, from the rounded quarter-wave table.
 double table_sine(uint16_t angle);
+// A sector's gold content from its gold sum g, the gold likelihood p and the draw r = R mod p.
+int16_t gold_content(int16_t g, int16_t p, int16_t r);
+// The number of sectors that lie below a band with this remaining percentage.
+int32_t band_target(int16_t remaining);
 void determine_sector_types(Creation& creation);
 void set_band_thresholds(Creation& creation);
 void lay_rivers(Creation& creation);
+// Draws the river sources, each within distance 4 of a volcano.
+void choose_sources(Creation& creation);
+// Lets one river flow from source; returns its length.
+int16_t let_river_flow(Creation& creation, Position source);

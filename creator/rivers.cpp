@@ -25,6 +25,8 @@ bool near_a_volcano(const Creation& creation, Position p) {
     return false;
 }
 
+}  // namespace
+
 void choose_sources(Creation& creation) {
     for (int16_t r = river_count - 1; r >= 0; --r) {
         Position source;
@@ -36,6 +38,8 @@ void choose_sources(Creation& creation) {
     }
 }
 
+namespace {
+
 void turn_into_sea(Creation& creation, Position p) {
     read_sector(p.x, p.y);
     --creation.designation_tally[sector_buffer.designation < tallied_designations ? sector_buffer.designation : 0];
@@ -46,8 +50,10 @@ void turn_into_sea(Creation& creation, Position p) {
 
 int16_t wrapped(int16_t value, int16_t size) { return static_cast<int16_t>((value + size) % size); }
 
-void let_river_flow(Creation& creation, int16_t r) {
-    Position current = creation.river_sources[r];
+}  // namespace
+
+int16_t let_river_flow(Creation& creation, Position source) {
+    Position current = source;
     uint16_t lowest = 9999;
     int16_t length = 0;
     for (;;) {
@@ -69,13 +75,14 @@ void let_river_flow(Creation& creation, int16_t r) {
         if (next.x == current.x && next.y == current.y) break;
         current = next;
     }
-    if (creation.debug_flag != 0) std::printf("River %d is %d long\n", r, length);
+    return length;
 }
-
-}  // namespace
 
 void lay_rivers(Creation& creation) {
     std::fputs("\nRivers\n", stdout);
     choose_sources(creation);
-    for (int16_t r = river_count - 1; r >= 0; --r) let_river_flow(creation, r);
+    for (int16_t r = river_count - 1; r >= 0; --r) {
+        const int16_t length = let_river_flow(creation, creation.river_sources[r]);
+        if (creation.debug_flag != 0) std::printf("River %d is %d long\n", r, length);
+    }
 }

@@ -93,11 +93,7 @@ void make_sector(Creation& creation, int16_t x, int16_t y, SectorRecord& sector)
         const int16_t d = map_distance(static_cast<int16_t>(x - strike.x), static_cast<int16_t>(y - strike.y));
         g = static_cast<int16_t>(g + 5000 / (d * gold_spread + draw_remainder(creation, 5) + 5));
     }
-    // The divisions are made in this order, in double precision; the result is
-    // close to g * P / 1050 but not always equal to it after truncation.
-    const int16_t p = creation.gold_likelihood;
-    const double scaled = g / (14 / (p / 75.0)) + draw_remainder(creation, p);
-    const int16_t gold = clamp_content(static_cast<int>(scaled));
+    const int16_t gold = gold_content(g, creation.gold_likelihood, draw_remainder(creation, creation.gold_likelihood));
 
     sector.mineral = static_cast<uint8_t>(mineral);
     sector.gold = static_cast<uint8_t>(gold);
@@ -166,6 +162,16 @@ void designation_pass(Creation& creation) {
 
 }  // namespace
 
+int16_t gold_content(int16_t g, int16_t p, int16_t r) {
+    // The divisions are made in this order, in double precision; the result is
+    // close to g * P / 1050 but not always equal to it after truncation
+    // (g = 1050, P = 23 gives 22.999999999999996, so 22).
+    const double scaled = g / (14 / (p / 75.0)) + r;
+    return clamp_content(static_cast<int>(scaled));
+}
+
+int32_t band_target(int16_t remaining) { return ((int32_t{world_width} * remaining) / 10 * world_height) / 10; }
+
 double table_sine(uint16_t angle) {
     const uint16_t rounded = static_cast<uint16_t>((angle + 32) & 0xFFC0);
     const bool negative = rounded >= 32768;
@@ -182,7 +188,7 @@ void set_band_thresholds(Creation& creation) {
         above = static_cast<int16_t>(above + band.percentage);
         const int16_t remaining = static_cast<int16_t>(100 - above);
         if (remaining <= 0) continue;
-        int32_t target = ((int32_t{world_width} * remaining) / 10 * world_height) / 10;
+        int32_t target = band_target(remaining);
         int j = 0;
         for (; j < histogram_size; ++j) {
             target -= creation.histogram[j];

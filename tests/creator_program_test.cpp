@@ -1,0 +1,378 @@
+// krvcre run as a user runs it: in a temporary directory, answers piped in,
+// looking at the files, the bytes, the output streams and the exit status.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "records.h"
+#include "test_support.h"
+
+namespace {
+
+const std::string krvcre = KRVCRE_PATH;
+const std::string answers = "Highland\nWarden\ntide5\n";
+// A fixed calendar clock: 1000000000 seconds, whose low 16 bits are 51712.
+const std::vector<std::string> fixed_clock = {"KRV_TEST_CLOCK=1000000000"};
+
+RunResult create(const TempDir& dir, std::vector<std::string> args, const std::string& input = answers) {
+    return run_program(krvcre, args, input, dir.path, fixed_clock);
+}
+
+const char* const golden_output =
+    "Name for Country 0? Representative's name? Enter password: ******\n"
+    "All praise to Warden of Highland!\n"
+    "World size: 88 by 88 [-43, 44 by -43, 44]\n"
+    "nation size = 142\n"
+    "sector size = 32\n"
+    "Likelihood of Sea           55%\n"
+    "Likelihood of Mountains      8%\n"
+    "Likelihood of Wilderness    37%\n"
+    "Volcanos\n"
+    "Gold strikes\n"
+    "Determine sector types\n"
+    "\n"
+    "Rivers\n"
+    "Actual 4426 sea              (57.2%)\n"
+    "Actual  554 mountain         (7.2%)\n"
+    "Actual 2764 wilderness       (35.7%)\n"
+    "World creation number = 777\n";
+
+const char* const usage_text =
+    "Usage: KRVCRE [options]\n where options are:\n"
+    "\t[randnum]\trandom seed\n"
+    "\t[-s=sectfil]\ttrial world\n"
+    "\t[-trace]\tdisplay world as it is made\n"
+    "\t[-cream]\tcream the old world and make new one\n"
+    "\t[-debug]\tdisplay debug info\n"
+    "\t[-Mxx]\t\txx is percent of mountains\n"
+    "\t[-Lxx]\t\txx is percent of wilderness\n"
+    "\t[-Sxx]\t\txx is percent of sea\n"
+    "\t[-Vxx]\t\txx is number of volcanos\n"
+    "\t[-Pxx]\t\txx is likelyhood of gold\n"
+    "\t[-Ixx]\t\txx is likelyhood of iron\n";
+
+NationRecord nation(const std::string& file, int n) {
+    NationRecord record;
+    std::memcpy(&record, file.data() + n * 142, sizeof record);
+    return record;
+}
+
+}  // namespace
+
+TEST(CreatorProgram, Seed777MakesTheReferenceWorld) {
+    TempDir dir;
+    const RunResult run = create(dir, {"777"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, golden_output);
+    EXPECT_EQ(run.err, "");
+    const std::string sectors = read_file(dir / "DATA/krvsect");
+    ASSERT_EQ(sectors.size(), 247808u);
+    EXPECT_EQ(sha256_hex(sectors), "25fd70e2893d9061e93223402c346c6d100adf0a9d586116f6fb1db7820880b8");
+    EXPECT_EQ(read_file(dir / "DATA/logfile"), "World creation number = 777\r\n");
+    for (const char* empty : {"krvship", "krvtreat", "krvloan", "krvnews", "krvtel00", "krvtel07"}) {
+        EXPECT_TRUE(path_exists(dir / "DATA/" + empty)) << empty;
+        EXPECT_EQ(read_file(dir / "DATA/" + empty), "") << empty;
+    }
+    EXPECT_FALSE(path_exists(dir / "DATA/krvtel08"));
+
+    // The finished sector file: the sanctuary at the origin, no elevation left,
+    // and nothing but terrain bytes in any other record.
+    SectorRecord origin;
+    std::memcpy(&origin, sectors.data(), 32);
+    EXPECT_EQ(origin.designation, 2);
+    EXPECT_EQ(origin.efficiency, 99);
+    EXPECT_EQ(origin.commodities[0], 127);
+    for (std::size_t i = 1; i < 7744; ++i) {
+        const unsigned char* record = reinterpret_cast<const unsigned char*>(sectors.data()) + i * 32;
+        ASSERT_TRUE(record[1] == 0 || record[1] == 1 || record[1] == 3) << i;
+        for (int b = 0; b < 32; ++b) {
+            if (b == 1 || b == 3 || b == 4) continue;
+            ASSERT_EQ(record[b], 0) << "record " << i << " byte " << b;
+        }
+        if (record[1] == 1) {  // river sectors keep their contents, mountains have none
+            ASSERT_EQ(record[3] | record[4], 0) << i;
+        }
+    }
+}
+
+TEST(CreatorProgram, NationFileBytes) {
+    TempDir dir;
+    ASSERT_EQ(create(dir, {"777"}).status, 0);
+    const std::string file = read_file(dir / "DATA/krvnat");
+    ASSERT_EQ(file.size(), 1136u);
+    const NationRecord deity = nation(file, 0);
+    EXPECT_EQ(std::string(file.data(), 19), std::string("Highland\0\0\0\0\0\0\0\0\0\0\0", 19));
+    EXPECT_EQ(std::string(file.data() + 19, 17), std::string("Warden\0\0\0\0\0\0\0\0\0\0\0", 17));
+    const char masked[6] = {'t' ^ 13, 'i' ^ 13, 'd' ^ 13, 'e' ^ 13, '5' ^ 13, 0};
+    EXPECT_EQ(std::string(file.data() + 38, 6), std::string(masked, 6));
+    EXPECT_EQ(deity.status, 7);
+    EXPECT_EQ(deity.news_tag, 127);
+    EXPECT_EQ(deity.word_98, 1);
+    EXPECT_EQ(deity.word_100, 127);
+    EXPECT_EQ(hex_bytes(file.substr(72, 4)), "9f860100");
+    EXPECT_EQ(deity.float_90, static_cast<float>(1000000000 / 59));
+    EXPECT_EQ(deity.ships_owned, 0);
+    EXPECT_EQ(deity.origin_x, 0);
+    // Records 1 to 7 are one blank record repeated: empty texts, status 0,
+    // the other values as country 0's.
+    NationRecord blank = deity;
+    std::memset(blank.name, 0, sizeof blank.name);
+    std::memset(blank.representative, 0, sizeof blank.representative);
+    std::memset(blank.password, 0, sizeof blank.password);
+    blank.news_tag = 0;
+    blank.status = 0;
+    for (int n = 1; n < 8; ++n) EXPECT_EQ(std::memcmp(file.data() + n * 142, &blank, 142), 0) << n;
+}
+
+TEST(CreatorProgram, SameSeedSameWorldAndSeedsWrapAt65536) {
+    TempDir first, second, wrapped;
+    ASSERT_EQ(create(first, {"4242"}).status, 0);
+    ASSERT_EQ(create(second, {"4242"}).status, 0);
+    const RunResult run = create(wrapped, {std::to_string(65536 + 4242)});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("World creation number = 4242\n"), std::string::npos);
+    const std::string sectors = read_file(first / "DATA/krvsect");
+    EXPECT_EQ(read_file(second / "DATA/krvsect"), sectors);
+    EXPECT_EQ(read_file(wrapped / "DATA/krvsect"), sectors);
+}
+
+TEST(CreatorProgram, WithoutSeedTheClockGivesTheCreationNumber) {
+    TempDir dir;
+    const RunResult run = create(dir, {});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("World creation number = 51712\n"), std::string::npos);
+    EXPECT_EQ(read_file(dir / "DATA/logfile"), "World creation number = 51712\r\n");
+}
+
+TEST(CreatorProgram, RefusalsAndTheirExitStatuses) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"-x"}, 2, usage_text},
+        {{"-5"}, 2, usage_text},
+        {{"abc"}, 2, usage_text},
+        {{"xs=foo"}, 2, usage_text},
+        {{"-s"}, 2, usage_text},
+        {{"777", "-sfoo"}, 2, usage_text},
+        {{"-S60"}, 1, "\nPercentages do not add to 100%."},
+        {{"-S60", "-S50", "-M5", "-L45"}, 1, "\nPercentages do not add to 100%."},
+        {{"-s="}, 2, "The trial world path must have 1 to 15 characters: \"\"\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const RunResult run = create(dir, c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[0];
+        EXPECT_EQ(run.out, c.out) << c.args[0];
+        // Nothing is created.
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << c.args[0];
+    }
+}
+
+TEST(CreatorProgram, AnExistingWorldIsKeptWithoutCream) {
+    TempDir dir;
+    ASSERT_EQ(create(dir, {"777"}).status, 0);
+    write_file(dir / "DATA/krvtel03", "old telegram");
+    const std::string nations = read_file(dir / "DATA/krvnat");
+    const RunResult again = create(dir, {"778"}, "Other\nName\nab\n");
+    EXPECT_EQ(again.status, 1);
+    // Refused before any question is asked and before anything changes.
+    EXPECT_EQ(again.out, ".\\DATA\\krvnat already exists.  Remove it to do creation\n");
+    EXPECT_EQ(read_file(dir / "DATA/krvnat"), nations);
+    EXPECT_EQ(read_file(dir / "DATA/krvtel03"), "old telegram");
+
+    // A file that exists is never taken as absent, whatever its permissions.
+    TempDir locked;
+    mkdir((locked / "DATA").c_str(), 0777);
+    write_file(locked / "DATA/KRVNAT", "keep");
+    chmod((locked / "DATA/KRVNAT").c_str(), 0);
+    const RunResult refused = create(locked, {"777"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, ".\\DATA\\krvnat already exists.  Remove it to do creation\n");
+    chmod((locked / "DATA/KRVNAT").c_str(), 0644);
+    EXPECT_EQ(read_file(locked / "DATA/KRVNAT"), "keep");
+}
+
+TEST(CreatorProgram, LeftoverSectorFileStopsAfterTheNationFile) {
+    TempDir dir;
+    mkdir((dir / "DATA").c_str(), 0777);
+    write_file(dir / "DATA/krvsect", "old");
+    const RunResult run = create(dir, {"777"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("Gold strikes\n.\\DATA\\krvsect already exists.  Remove it to do creation\n"),
+              std::string::npos);
+    EXPECT_EQ(read_file(dir / "DATA/krvnat").size(), 1136u);
+    EXPECT_EQ(read_file(dir / "DATA/krvsect"), "old");
+}
+
+TEST(CreatorProgram, CreamReplacesEveryFileInPlace) {
+    TempDir dir;
+    ASSERT_EQ(create(dir, {"777"}).status, 0);
+    write_file(dir / "DATA/krvtel05", "telegram");
+    write_file(dir / "DATA/krvnews", "news");
+    struct stat before{};
+    stat((dir / "DATA/krvsect").c_str(), &before);
+    const RunResult run = create(dir, {"-cream", "4242"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(read_file(dir / "DATA/krvtel05"), "");
+    EXPECT_EQ(read_file(dir / "DATA/krvnews"), "");
+    EXPECT_EQ(read_file(dir / "DATA/logfile"), "World creation number = 4242\r\n");
+    struct stat after{};
+    stat((dir / "DATA/krvsect").c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // cut to zero and rewritten, never removed
+}
+
+TEST(CreatorProgram, UpperCaseWorldFromADosDiskIsFound) {
+    TempDir dir;
+    mkdir((dir / "data").c_str(), 0777);
+    const RunResult run = create(dir, {"777"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(path_exists(dir / "data/krvnat"));
+    EXPECT_TRUE(path_exists(dir / "data/logfile"));
+    EXPECT_FALSE(path_exists(dir / "DATA"));
+}
+
+TEST(CreatorProgram, TrialWorldTouchesNoDataDirectory) {
+    TempDir dir;
+    const RunResult run = create(dir, {"-s=trial", "777"}, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "Likelihood of Sea           55%\n"
+              "Likelihood of Mountains      8%\n"
+              "Likelihood of Wilderness    37%\n"
+              "Volcanos\nGold strikes\nDetermine sector types\n\nRivers\n"
+              "Actual 4426 sea              (57.2%)\n"
+              "Actual  554 mountain         (7.2%)\n"
+              "Actual 2764 wilderness       (35.7%)\n"
+              "World creation number = 777\n");
+    EXPECT_EQ(sha256_hex(read_file(dir / "trial")), "25fd70e2893d9061e93223402c346c6d100adf0a9d586116f6fb1db7820880b8");
+    EXPECT_FALSE(path_exists(dir / "DATA"));
+}
+
+TEST(CreatorProgram, TraceAndDebugOutput) {
+    TempDir dir;
+    const RunResult run = create(dir, {"-s=t", "-trace", "-debug", "-V1", "5"}, "");
+    EXPECT_EQ(run.status, 1);
+    const std::string& out = run.out;
+    EXPECT_NE(out.find("Volcanos\nV0\t"), std::string::npos);
+    EXPECT_NE(out.find(" [sep = 44]\nGold strikes\nG28\t"), std::string::npos);
+    // The rows as dots, then the traced map: 88 lines of 88 characters.
+    const std::size_t start = out.find("Determine sector types" + std::string(88, '.') + "\n");
+    ASSERT_NE(start, std::string::npos);
+    std::size_t line = out.find('\n', start) + 1;
+    for (int row = 0; row < 88; ++row) {
+        const std::size_t end = out.find('\n', line);
+        ASSERT_EQ(end - line, 88u) << row;
+        for (std::size_t i = line; i < end; ++i) ASSERT_NE(std::string(" ^-").find(out[i]), std::string::npos);
+        line = end + 1;
+    }
+    EXPECT_EQ(out.substr(line, 8), "\nRivers\n");
+    EXPECT_NE(out.find("\nR78\t"), std::string::npos);
+    EXPECT_NE(out.find("River 0 is "), std::string::npos);
+}
+
+TEST(CreatorProgram, FailedWritesAreReported) {
+    if (!path_exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    TempDir dir;
+    mkdir((dir / "DATA").c_str(), 0777);
+    ASSERT_EQ(symlink("/dev/full", (dir / "DATA/krvsect").c_str()), 0);
+    const RunResult run = create(dir, {"-cream", "777"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("Determine sector typesWrite to .\\DATA\\krvsect failed.\n"), std::string::npos);
+    EXPECT_EQ(run.out.find("World creation number"), std::string::npos);
+    EXPECT_FALSE(path_exists(dir / "DATA/logfile"));
+}
+
+TEST(CreatorProgram, MissingLogAndMessageFilesFailTheRun) {
+    TempDir dir;
+    mkdir((dir / "DATA").c_str(), 0777);
+    // Directories where the log and the loan file should go cannot be cut and opened as files.
+    mkdir((dir / "DATA/logfile").c_str(), 0777);
+    mkdir((dir / "DATA/krvloan").c_str(), 0777);
+    const RunResult run = create(dir, {"-cream", "777"});
+    EXPECT_EQ(run.status, 1);
+    const std::string tail = "World creation number = 777\n"
+                             "Creation of .\\DATA\\krvloan failed.\n"
+                             "Creation of .\\data\\logfile failed.\n"
+                             "\033[24;1HError: logfile missing or corrupt in DATA directory.";
+    ASSERT_GE(run.out.size(), tail.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
+    EXPECT_EQ(read_file(dir / "DATA/krvnews"), "");
+}
+
+TEST(CreatorProgram, AnswersAreCutToTheirFields) {
+    TempDir dir;
+    const RunResult run = create(dir, {"777"}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ\nabcdefghijklmnopqrst\nsecret\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("Name for Country 0? Representative's name? Enter password: ******\n"
+                            "All praise to abcdefghijklmno of ABCDEFGHIJKLMNOPQR!\n",
+                            0),
+              0u);
+    const std::string file = read_file(dir / "DATA/krvnat");
+    EXPECT_EQ(std::string(file.data(), 19), std::string("ABCDEFGHIJKLMNOPQR\0", 19));
+    EXPECT_EQ(std::string(file.data() + 19, 17), std::string("abcdefghijklmno\0\0", 17));
+    // Six keys without Enter: the first five are kept and masked.
+    const char masked[6] = {'s' ^ 13, 'e' ^ 13, 'c' ^ 13, 'r' ^ 13, 'e' ^ 13, 0};
+    EXPECT_EQ(std::string(file.data() + 38, 6), std::string(masked, 6));
+}
+
+TEST(CreatorProgram, EmptyPasswordAndZeroKeys) {
+    TempDir dir;
+    ASSERT_EQ(create(dir, {"777"}, "Land\nRep\n\n").status, 0);
+    EXPECT_EQ(hex_bytes(read_file(dir / "DATA/krvnat").substr(38, 6)), "000000000000");
+
+    // A zero key inside the password ends the masked text; nothing behind it stays unmasked.
+    TempDir zero;
+    ASSERT_EQ(create(zero, {"777"}, std::string("Land\nRep\nab\0cd\n", 16)).status, 0);
+    const char masked[6] = {'a' ^ 13, 'b' ^ 13, 0, 0, 0, 0};
+    EXPECT_EQ(read_file(zero / "DATA/krvnat").substr(38, 6), std::string(masked, 6));
+}
+
+TEST(CreatorProgram, EndOfInputNeverHangs) {
+    TempDir dir;
+    const RunResult run = create(dir, {"777"}, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("Name for Country 0? Representative's name? Enter password: \nAll praise to  of !\n", 0), 0u);
+    // The printout would not print a country without a name: said once on standard error.
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    EXPECT_NE(run.err.find("country 0"), std::string::npos);
+    EXPECT_EQ(read_file(dir / "DATA/krvnat").substr(0, 44), std::string(44, '\0').replace(36, 2, "\x7f\0", 2));
+
+    // Input that ends inside a line: what arrived is the text.
+    TempDir partial;
+    ASSERT_EQ(create(partial, {"777"}, "Isle\nKeeper\nab").status, 0);
+    const std::string file = read_file(partial / "DATA/krvnat");
+    EXPECT_EQ(std::string(file.data(), 5), std::string("Isle\0", 5));
+    const char masked[3] = {'a' ^ 13, 'b' ^ 13, 0};
+    EXPECT_EQ(file.substr(38, 3), std::string(masked, 3));
+}
+
+TEST(CreatorProgram, AnswersTypedAtATerminal) {
+    TempDir dir;
+    const TerminalRun run = run_in_terminal(krvcre, {"777"},
+                                            {{"Name for Country 0? ", "Highland\r"},
+                                             {"Representative's name? ", "Warden\r"},
+                                             {"Enter password: ", "tide5\r"}},
+                                            dir.path, fixed_clock);
+    if (!run.started) GTEST_SKIP() << "no pseudo-terminal available";
+    EXPECT_EQ(run.status, 0);
+    // The names are echoed by the terminal; the password is not, one "*" per key instead, Enter included.
+    EXPECT_NE(run.screen.find("Highland"), std::string::npos);
+    EXPECT_EQ(run.screen.find("tide5"), std::string::npos);
+    // (At a terminal the cursor-shape sequence comes before each answer.)
+    const std::size_t prompt = run.screen.find("Enter password: ");
+    ASSERT_NE(prompt, std::string::npos);
+    EXPECT_NE(run.screen.find("q******\r\nAll praise", prompt), std::string::npos) << run.screen;
+    EXPECT_NE(run.screen.find("All praise to Warden of Highland!"), std::string::npos);
+    EXPECT_EQ(sha256_hex(read_file(dir / "DATA/krvsect")),
+              "25fd70e2893d9061e93223402c346c6d100adf0a9d586116f6fb1db7820880b8");
+    const char masked[6] = {'t' ^ 13, 'i' ^ 13, 'd' ^ 13, 'e' ^ 13, '5' ^ 13, 0};
+    EXPECT_EQ(read_file(dir / "DATA/krvnat").substr(38, 6), std::string(masked, 6));
+}
