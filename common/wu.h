@@ -1,0 +1,32 @@
+// Telegrams: appending a text to a country's telegram file, and the dated
+// BULLETIN header that goes in front of a batch of telegrams.
+//
+// A telegram file is a plain byte stream, one per country, that the game
+// shows its player later; each text is appended exactly as given, with no
+// separator and no newline translation.  The file must already exist (the
+// creator makes them all); a file that cannot be opened is retried for ten
+// seconds with a note on screen line 25, and then the telegram is given up.
+#pragma once
+
+#include <cstdint>
+
+// Set once a bulletin header has been written; while it is set, bulletin
+// adds no further header.  The ship loss routine clears it after each of its
+// telegrams, so that every loss gets a header of its own.
+extern bool bulletin_written;
+// The calendar time of the latest bulletin call.
+extern int32_t bulletin_time;
+
+constexpr int telegram_retries = 10;
+
+// ".\DATA\krvtel" and the two digits of country n (0..99), in a static buffer
+// that the next call overwrites.
+const char* telegram_name(int16_t n);
+
+// Appends text (without its terminator) to country n's telegram file.
+// A file that cannot be opened is reported on screen line 25 and the text is lost.
+void send_telegram(int16_t n, const char* text);
+
+// Sends country n a header "\nBULLETIN:  <date>\r\n" and counts it in the
+// country's telegram_count, unless a header has already been written.
+int16_t bulletin(int16_t n);
