@@ -3,8 +3,9 @@
 // final: the writer tries ten more times, one second apart, showing the file
 // it is waiting for on screen line 25.  If the file still cannot be opened,
 // the line shows the system's error number and the telegram is dropped; the
-// caller is not told and carries on.  The file is never created here: a
-// missing telegram file means a country without a world, not an empty inbox.
+// caller is not told and carries on.  The file is never created here: the
+// creator makes one for every country, and one that has gone missing is
+// reported rather than quietly replaced.
 
 #include "wu.h"
 

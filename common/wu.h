@@ -4,8 +4,9 @@
 // A telegram file is a plain byte stream, one per country, that the game
 // shows its player later; each text is appended exactly as given, with no
 // separator and no newline translation.  The file must already exist (the
-// creator makes them all); a file that cannot be opened is retried for ten
-// seconds with a note on screen line 25, and then the telegram is given up.
+// creator makes them all); a file that cannot be opened is retried ten times,
+// a second apart, with a note on screen line 25, and then the telegram is
+// given up.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,9 @@ extern int32_t bulletin_time;
 
 constexpr int telegram_retries = 10;
 
-// ".\DATA\krvtel" and the two digits of country n (0..99), in a static buffer
-// that the next call overwrites.
+// ".\DATA\krvtel" and the two digits of country n, in a static buffer that
+// the next call overwrites.  n must be 0..99; another number gives a name
+// with other characters in place of the digits, which matches no telegram file.
 const char* telegram_name(int16_t n);
 
 // Appends text (without its terminator) to country n's telegram file.
