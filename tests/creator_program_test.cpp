@@ -112,13 +112,14 @@ TEST(CreatorProgram, NationFileBytes) {
     const char masked[6] = {'t' ^ 13, 'i' ^ 13, 'd' ^ 13, 'e' ^ 13, '5' ^ 13, 0};
     EXPECT_EQ(std::string(file.data() + 38, 6), std::string(masked, 6));
     EXPECT_EQ(deity.status, 7);
-    EXPECT_EQ(deity.news_tag, 127);
-    EXPECT_EQ(deity.word_98, 1);
-    EXPECT_EQ(deity.word_100, 127);
+    EXPECT_EQ(int{deity.news_tag}, 127);
+    EXPECT_EQ(int{deity.word_98}, 1);
+    EXPECT_EQ(int{deity.word_100}, 127);
     EXPECT_EQ(hex_bytes(file.substr(72, 4)), "9f860100");
-    EXPECT_EQ(deity.float_90, static_cast<float>(1000000000 / 59));
-    EXPECT_EQ(deity.ships_owned, 0);
-    EXPECT_EQ(deity.origin_x, 0);
+    const float creation_float = deity.float_90;  // packed field: copy before comparing
+    EXPECT_EQ(creation_float, static_cast<float>(1000000000 / 59));
+    EXPECT_EQ(int{deity.ships_owned}, 0);
+    EXPECT_EQ(int{deity.origin_x}, 0);
     // Records 1 to 7 are one blank record repeated: empty texts, status 0,
     // the other values as country 0's.
     NationRecord blank = deity;
