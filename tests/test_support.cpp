@@ -61,9 +61,18 @@ int decode_status(int raw) {
 
 }  // namespace
 
+// CI may start the tests with standard input closed: keep descriptors 0 to 2
+// taken, so that no pipe end lands on them and is closed by mistake.
+void keep_standard_descriptors_open() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1) open("/dev/null", O_RDWR);
+    }
+}
+
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::string& input, const std::string& cwd,
                       const std::vector<std::string>& extra_env) {
+    keep_standard_descriptors_open();
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
     std::vector<char*> argv = build_argv(program, args);
@@ -131,6 +140,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 TerminalRun run_in_terminal(const std::string& program, const std::vector<std::string>& args,
                             const std::vector<TerminalStep>& steps, const std::string& cwd,
                             const std::vector<std::string>& extra_env) {
+    keep_standard_descriptors_open();
     TerminalRun run{false, -1, ""};
     int master = -1;
     std::vector<char*> argv = build_argv(program, args);
