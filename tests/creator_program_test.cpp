@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <algorithm>
@@ -372,8 +373,23 @@ TEST(CreatorProgram, AnswersTypedAtATerminal) {
     ASSERT_NE(prompt, std::string::npos);
     EXPECT_NE(run.screen.find("q******\r\nAll praise", prompt), std::string::npos) << run.screen;
     EXPECT_NE(run.screen.find("All praise to Warden of Highland!"), std::string::npos);
+    EXPECT_TRUE(run.terminal_restored);
     EXPECT_EQ(sha256_hex(read_file(dir / "DATA/krvsect")),
               "25fd70e2893d9061e93223402c346c6d100adf0a9d586116f6fb1db7820880b8");
     const char masked[6] = {'t' ^ 13, 'i' ^ 13, 'd' ^ 13, 'e' ^ 13, '5' ^ 13, 0};
     EXPECT_EQ(read_file(dir / "DATA/krvnat").substr(38, 6), std::string(masked, 6));
+}
+
+TEST(CreatorProgram, BreakKeyDuringThePasswordRestoresTheTerminal) {
+    TempDir dir;
+    const TerminalRun run = run_in_terminal(krvcre, {"777"},
+                                            {{"Name for Country 0? ", "Highland\r"},
+                                             {"Representative's name? ", "Warden\r"},
+                                             {"Enter password: ", "ab\003"}},
+                                            dir.path, fixed_clock);
+    if (!run.started) GTEST_SKIP() << "no pseudo-terminal available";
+    EXPECT_EQ(run.status, 128 + SIGINT);
+    EXPECT_TRUE(run.terminal_restored);
+    EXPECT_EQ(run.screen.find("ab"), std::string::npos);
+    EXPECT_FALSE(path_exists(dir / "DATA/krvsect"));
 }

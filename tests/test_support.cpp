@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -141,7 +142,7 @@ TerminalRun run_in_terminal(const std::string& program, const std::vector<std::s
                             const std::vector<TerminalStep>& steps, const std::string& cwd,
                             const std::vector<std::string>& extra_env) {
     keep_standard_descriptors_open();
-    TerminalRun run{false, -1, ""};
+    TerminalRun run{false, -1, "", false};
     int master = -1;
     std::vector<char*> argv = build_argv(program, args);
     const pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
@@ -181,10 +182,15 @@ TerminalRun run_in_terminal(const std::string& program, const std::vector<std::s
     }
     while (read_some(2000)) {
     }
-    close(master);
     int raw = 0;
     waitpid(child, &raw, 0);
     run.status = decode_status(raw);
+    termios after{};
+    if (tcgetattr(master, &after) == 0) {
+        run.terminal_restored = (after.c_lflag & ICANON) != 0 && (after.c_lflag & ECHO) != 0 &&
+                                (after.c_iflag & ICRNL) != 0;
+    }
+    close(master);
     return run;
 }
 

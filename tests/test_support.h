@@ -29,7 +29,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                       const std::vector<std::string>& extra_env = {});
 
 // Runs program with a pseudo-terminal as its standard input, output and
-// error.  keys are typed one chunk at a time, each after the previous output
+// error.  The chunks are typed one at a time, each after the previous output
 // has been seen to contain the matching prompt (an empty prompt types at once).
 struct TerminalStep {
     std::string wait_for;
@@ -39,6 +39,9 @@ struct TerminalRun {
     bool started;  // false when no pseudo-terminal could be had
     int status;
     std::string screen;  // everything the program wrote, and the terminal echoed
+    // The terminal's settings once the program has ended: whether line
+    // editing and echo are back on and Return is again a line feed.
+    bool terminal_restored;
 };
 TerminalRun run_in_terminal(const std::string& program, const std::vector<std::string>& args,
                             const std::vector<TerminalStep>& steps, const std::string& cwd,
