@@ -3,8 +3,9 @@
 // The whole sector file is read once, a row of 88 records per read, into one
 // heap block per sector.  The file is trusted for nothing: a row that comes
 // back short leaves the rest of the row buffer as the zeros it was cleared
-// to, so the sectors past the end of the file are empty sea owned by the
-// deity rather than copies of the previous row.  Values that would index a
+// to, so the sectors past the end of the file (and a last record cut off
+// inside) are empty sea owned by the deity rather than copies of the
+// previous row.  Values that would index a
 // table are checked where they are used; here they are only looked at, so
 // that the operator hears about a damaged file once, on the console.
 
@@ -68,8 +69,11 @@ void load_sector_file() {
         std::memset(row, 0, sizeof row);
         long got = file_read(sector_file, row, sizeof row);
         if (got < 0) got = 0;
-        if (got < static_cast<long>(sizeof row) && first_missing < 0) {
-            first_missing = y * world_width + static_cast<int32_t>(got / sector_size);
+        if (got < static_cast<long>(sizeof row)) {
+            // A record cut off by the end of the file is no record: it stays zero too.
+            const long whole = got / sector_size;
+            std::memset(&row[whole], 0, sizeof row - whole * sector_size);
+            if (first_missing < 0) first_missing = y * world_width + static_cast<int32_t>(whole);
         }
         for (int32_t x = 0; x < world_width; ++x) {
             std::memcpy(sector_store[y * world_width + x], &row[x], sizeof(SectorRecord));

@@ -1,0 +1,22 @@
+# The printout's tests: its reports on small worlds in memory, and the real
+# krvprt on handmade data files, at a pseudo-terminal and, once the creator
+# exists, on worlds that krvcre made.
+set(printout_test_sources
+  printout_world_loading_test.cpp
+  printout_census_test.cpp
+  printout_country_map_test.cpp
+  printout_ship_report_test.cpp
+  printout_driver_test.cpp
+  printout_terminal_test.cpp
+)
+if(TARGET krvcre)
+  list(APPEND printout_test_sources printout_created_world_test.cpp)
+endif()
+krv_add_test(printout_tests ${printout_test_sources})
+target_link_libraries(printout_tests PRIVATE krvprintout)
+target_compile_definitions(printout_tests PRIVATE KRVPRT_PATH="$<TARGET_FILE:krvprt>")
+add_dependencies(printout_tests krvprt)
+if(TARGET krvcre)
+  target_compile_definitions(printout_tests PRIVATE KRVCRE_PATH="$<TARGET_FILE:krvcre>")
+  add_dependencies(printout_tests krvcre)
+endif()
