@@ -70,10 +70,10 @@ void load_sector_file() {
         long got = file_read(sector_file, row, sizeof row);
         if (got < 0) got = 0;
         if (got < static_cast<long>(sizeof row)) {
-            // A record cut off by the end of the file is no record: it stays zero too.
-            const long whole = got / sector_size;
-            std::memset(&row[whole], 0, sizeof row - whole * sector_size);
-            if (first_missing < 0) first_missing = y * world_width + static_cast<int32_t>(whole);
+            // A record cut off by the end of the file is no record: it is zero too.
+            const int32_t whole = static_cast<int32_t>(got / sector_size);
+            if (whole < world_width) std::memset(&row[whole], 0, sizeof(SectorRecord));
+            if (first_missing < 0) first_missing = y * world_width + whole;
         }
         for (int32_t x = 0; x < world_width; ++x) {
             std::memcpy(sector_store[y * world_width + x], &row[x], sizeof(SectorRecord));

@@ -44,7 +44,7 @@ TEST(Census, ColumnsMultipliersDeliveriesAndMarks) {
     // An urban area counts civilians ten to the unit; a flagged sector that
     // makes nothing shows "$" under civilians and in place of prod.
     SectorRecord& urban = sector_at(world, 6, 3);
-    urban = sector_bytes({2, 5, 100, 0, 0, 4, 0, 1, 1,  25, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0,  4});
+    urban = sector_bytes({2, 5, 100, 0, 0, 4, 0, 1, 1,  200, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0,  4});
     // A bank counts bars four to the unit.
     SectorRecord& bank = sector_at(world, 7, 3);
     bank = sector_bytes({2, 22, 0, 0, 0, 0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 5,  0, 0, 0, 0, 0, 0, 0,  0});
@@ -66,7 +66,7 @@ TEST(Census, ColumnsMultipliersDeliveriesAndMarks) {
 
     EXPECT_EQ(census_of(2), std::string(census_heading) +
                                 "  5,3   3.7....  w  50%  12    7   3    4   2   30   50   1   60   2   9-*-\n"
-                                "  6,3  *$......  u 100%   0    0   0  250   0    0    0   0    0   0  $\n"
+                                "  6,3  *$......  u 100%   0    0   0 2000   0    0    0   0    0   0  $\n"
                                 "  7,3   .......  b   0%   0    0   0    0   0    0    0   0    0  20   0\n"
                                 "  8,3   ..$....  i   1%   0    0   0    0   0    0    0   0    0   0  $-*-\n"
                                 "  9,3   ..1....  i   1%   0    0   0    0   0    0    0   0    0   0  $-*-\n"

@@ -64,7 +64,7 @@ TEST(CountryMap, HeadingRowsAndFormFeedOfACountryWithoutLand) {
 TEST(CountryMap, LoneSectorOfEfficiencyZeroSeesItsFourNeighbours) {
     FixtureWorld world;
     relative(world, 0, 0) = make_sector(2, 4);       // capital of country 2, efficiency 0
-    relative(world, 0, -1) = make_sector(5, 10);     // a neighbour's harbour: "?"
+    relative(world, 0, -1) = make_sector(5, 4);      // a neighbour's capital, the first developed land: "?"
     relative(world, 0, 1) = make_sector(5, 1);       // a neighbour's mountain: its letter
     relative(world, -1, 0) = make_sector(5, 0);      // sea
     relative(world, 1, 0) = make_sector(5, 3);       // wilderness: its letter
