@@ -43,24 +43,15 @@ int16_t input_line(char* buffer, int16_t n) {
     block_cursor();
     flush_streams();
     int16_t stored = 0;
-    bool ended_early = false;
     while (stored < n) {
         const int c = keyboard_line_byte();
         if (c == keyboard_end_of_input) {
-            ended_early = true;
-            break;
+            // What arrived before the end of input is the text.
+            buffer[stored] = '\0';
+            return stored;
         }
         buffer[stored++] = static_cast<char>(c);
         if (c == '\n') break;
-    }
-    if (ended_early) {
-        // End of input: what arrived before it is the text.
-        if (stored < n) {
-            buffer[stored] = '\0';
-        } else {
-            buffer[stored - 1] = '\0';
-        }
-        return stored;
     }
     line_cut_short = buffer[stored - 1] != '\n';
     buffer[stored - 1] = '\0';
@@ -75,11 +66,7 @@ int16_t input_password(char* buffer, int16_t n) {
         const int key = keyboard_key();
         if (key == keyboard_end_of_input) {
             // End of input ends the entry; the keys read so far are the text.
-            if (stored < n) {
-                buffer[stored] = '\0';
-            } else {
-                buffer[stored - 1] = '\0';
-            }
+            buffer[stored] = '\0';
             return stored;
         }
         std::putchar('*');

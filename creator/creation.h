@@ -86,7 +86,7 @@ void examine_arguments(Creation& creation, int argc, char** argv);
 // Fresh data files and country 0 (fresh_files.cpp).
 int create_fresh_file(const Creation& creation, const char* path, bool path_is_host);
 void create_country_0(Creation& creation);
-void write_blank_countries(Creation& creation);
+void write_blank_countries();
 void create_message_files(Creation& creation);
 
 // Terrain (volcanoes.cpp, terrain.cpp, rivers.cpp).

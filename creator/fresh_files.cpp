@@ -94,7 +94,7 @@ void create_country_0(Creation& creation) {
     std::printf("\nAll praise to %s of %s!\n", country.representative, country.name);
 }
 
-void write_blank_countries(Creation&) {
+void write_blank_countries() {
     NationRecord& blank = nation_buffer;
     std::memset(blank.name, 0, sizeof blank.name);
     std::memset(blank.representative, 0, sizeof blank.representative);

@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     if (creation.trial_flag == 0) {
         create_country_0(creation);
         print_world_size();
-        write_blank_countries(creation);
+        write_blank_countries();
     }
     print_likelihoods(creation);
 
