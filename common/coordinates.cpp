@@ -1,7 +1,8 @@
 // Folding works as if the world were repeated endlessly in both directions:
 // a coordinate is moved by whole world widths until it lies in the centred
-// frame -43 .. 44.  The design describes it as repeated additions followed by
-// one remainder; a single floored remainder in 32 bits gives the same result
+// frame -43 .. 44.  Done as repeated additions of the width followed by one
+// remainder, it overflows 16 bits near the top of the range; a single floored
+// remainder in 32 bits gives the same result
 // for every 16-bit input, including those near the ends of the 16-bit range
 // where the additions would overflow.
 //

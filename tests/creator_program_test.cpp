@@ -25,7 +25,7 @@ RunResult create(const TempDir& dir, std::vector<std::string> args, const std::s
     return run_program(krvcre, args, input, dir.path, fixed_clock);
 }
 
-const char* const golden_output =
+const char* const seed_777_output =
     "Name for Country 0? Representative's name? Enter password: ******\n"
     "All praise to Warden of Highland!\n"
     "World size: 88 by 88 [-43, 44 by -43, 44]\n"
@@ -70,7 +70,7 @@ TEST(CreatorProgram, Seed777MakesTheReferenceWorld) {
     TempDir dir;
     const RunResult run = create(dir, {"777"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, golden_output);
+    EXPECT_EQ(run.out, seed_777_output);
     EXPECT_EQ(run.err, "");
     const std::string sectors = read_file(dir / "DATA/krvsect");
     ASSERT_EQ(sectors.size(), 247808u);
