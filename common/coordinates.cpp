@@ -1,10 +1,8 @@
 // Folding works as if the world were repeated endlessly in both directions:
 // a coordinate is moved by whole world widths until it lies in the centred
-// frame -43 .. 44.  Done as repeated additions of the width followed by one
-// remainder, it overflows 16 bits near the top of the range; a single floored
-// remainder in 32 bits gives the same result
-// for every 16-bit input, including those near the ends of the 16-bit range
-// where the additions would overflow.
+// frame -43 .. 44.  Done in 16 bits as repeated additions of the width and one
+// remainder, the sum overflows for x >= 32724; a single floored remainder in
+// 32 bits gives the same result for every other input and folds those too.
 //
 // Worked numbers for W = 88 (h = 44): 45 -> (45 + 43) mod 88 - 43 = -43;
 // -44 -> (-1 mod 88) - 43 = 87 - 43 = 44; -1000 -> (-957 mod 88) - 43 = 11 - 43 = -32.
