@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "coordinates.h"
 #include "random.h"
@@ -84,6 +85,8 @@ void write_or_fail(int handle, const void* bytes, long count, const char* shown_
 void examine_arguments(Creation& creation, int argc, char** argv);
 
 // Fresh data files and country 0 (fresh_files.cpp).
+// The path of this system for a game path, or for the user's own trial path as given.
+std::string host_path_of(const char* path, bool path_is_host);
 int create_fresh_file(const Creation& creation, const char* path, bool path_is_host);
 void create_country_0(Creation& creation);
 void write_blank_countries();

@@ -20,10 +20,6 @@ constexpr int16_t name_size = 19;
 constexpr int16_t representative_size = 16;
 constexpr int16_t password_size = 6;
 
-std::string host_path_of(const char* path, bool path_is_host) {
-    return path_is_host ? std::string(path) : dos_path_to_host(path);
-}
-
 // Creates a message file (or the log) with the fresh-file rule and closes it.
 // A failure has been reported; the run goes on but will not end with success.
 void create_and_close(Creation& creation, const char* path) {
@@ -36,6 +32,10 @@ void create_and_close(Creation& creation, const char* path) {
 }
 
 }  // namespace
+
+std::string host_path_of(const char* path, bool path_is_host) {
+    return path_is_host ? std::string(path) : dos_path_to_host(path);
+}
 
 int create_fresh_file(const Creation& creation, const char* path, bool path_is_host) {
     const std::string host = host_path_of(path, path_is_host);

@@ -66,8 +66,7 @@ void create_sector_file(Creation& c) {
     const int handle = create_fresh_file(c, c.sector_path, c.sector_path_is_host);
     if (handle < 0) std::exit(exit_refused);
     file_close(handle);
-    const std::string host = c.sector_path_is_host ? std::string(c.sector_path) : dos_path_to_host(c.sector_path);
-    sector_file = file_open_read_write(host);
+    sector_file = file_open_read_write(host_path_of(c.sector_path, c.sector_path_is_host));
     if (sector_file < 0) std::exit(exit_refused);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "platform/files.h"
@@ -40,22 +42,22 @@ TEST(RecordAccess, SectorIndexFromRelativePositions) {
 TEST(RecordAccess, ShortSectorFileEndsWithStatus3) {
     TempDir dir;
     write_file(dir / "sect", std::string(100, '\0'));
-    EXPECT_EXIT(
-        {
-            sector_file = file_open_read_write(dir / "sect");
-            read_sector(3, 0);
-        },
-        testing::ExitedWithCode(3), "");
-    // The message names the position as passed, unfolded.
-    testing::internal::CaptureStdout();
-    EXPECT_EXIT(
-        {
-            sector_file = file_open_read_write(dir / "sect");
-            std::fputs("", stdout);
-            read_sector(-44, 5);
-        },
-        testing::ExitedWithCode(3), "");
-    testing::internal::GetCapturedStdout();
+    // The message goes to standard output; the death test watches standard
+    // error, so the dying process sends the one to the other.  It names the
+    // position as passed, unfolded.
+    struct Case {
+        int16_t x, y;
+        const char* message;
+    } cases[] = {{3, 0, "^Ooops, couldn't read sector 3,0\n$"}, {-44, 5, "^Ooops, couldn't read sector -44,5\n$"}};
+    for (const Case& c : cases) {
+        EXPECT_EXIT(
+            {
+                dup2(2, 1);
+                sector_file = file_open_read_write(dir / "sect");
+                read_sector(c.x, c.y);
+            },
+            testing::ExitedWithCode(3), c.message);
+    }
 }
 
 TEST(RecordAccess, NationNumbersOutsideTheWorldAreRefused) {

@@ -167,9 +167,8 @@ TerminalRun run_in_terminal(const std::string& program, const std::vector<std::s
     for (const TerminalStep& step : steps) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!step.wait_for.empty() && run.screen.find(step.wait_for, seen) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline || !read_some(200)) {
-                if (std::chrono::steady_clock::now() > deadline) break;
-            }
+            if (std::chrono::steady_clock::now() > deadline) break;
+            read_some(200);
         }
         const std::size_t at = run.screen.find(step.wait_for, seen);
         if (at != std::string::npos) seen = at + step.wait_for.size();
