@@ -6,11 +6,11 @@
 // earlier read cut short: its purpose is that the next reader starts on a
 // fresh line, and lines that follow in a pipe are answers still to be read.
 
-#include "console_input.h"
+#include <kravon/console_input.h>
 
 #include <cstdio>
 
-#include "platform/keyboard.h"
+#include <kravon/platform/keyboard.h>
 
 namespace {
 
@@ -78,15 +78,17 @@ int16_t input_password(char* buffer, int16_t n) {
     return stored;
 }
 
-void read_password(char* buffer) {
+void read_password(char* buffer) { read_password_shown(buffer, stdout); }
+
+void read_password_shown(char* buffer, std::FILE* stars) {
     int stored = 0;
     for (;;) {
         const int16_t key = key_wait();
         if (key == carriage_return || key == key_end_of_input) break;
         if (stored == read_password_limit) break;
         buffer[stored++] = static_cast<char>(key);
-        std::putchar('*');
-        std::fflush(stdout);
+        std::fputc('*', stars);
+        std::fflush(stars);
     }
     buffer[stored] = '\0';
 }
@@ -97,6 +99,8 @@ int16_t key_wait() {
     if (key == keyboard_end_of_input) return key_end_of_input;
     return static_cast<int16_t>(static_cast<int8_t>(key));
 }
+
+void end_key_input() { keyboard_restore(); }
 
 void block_cursor() { set_cursor_shape(0, 14); }
 

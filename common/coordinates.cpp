@@ -7,15 +7,15 @@
 // Worked numbers for W = 88 (h = 44): 45 -> (45 + 43) mod 88 - 43 = -43;
 // -44 -> (-1 mod 88) - 43 = 87 - 43 = 44; -1000 -> (-957 mod 88) - 43 = 11 - 43 = -32.
 
-#include "coordinates.h"
+#include <kravon/coordinates.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "record_access.h"
-#include "platform/clock.h"
-#include "records.h"
+#include <kravon/record_access.h>
+#include <kravon/platform/clock.h>
+#include <kravon/records.h>
 
 namespace {
 

@@ -15,15 +15,15 @@
 // that was cut short) gets the new item written over the broken bytes from
 // their start, which makes the file whole again.
 
-#include "news.h"
+#include <kravon/news.h>
 
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "record_access.h"
-#include "records.h"
-#include "tables.h"
+#include <kravon/platform/clock.h>
+#include <kravon/platform/files.h>
+#include <kravon/record_access.h>
+#include <kravon/records.h>
+#include <kravon/tables.h>
 
 namespace {
 

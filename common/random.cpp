@@ -1,4 +1,4 @@
-#include "random.h"
+#include <kravon/random.h>
 
 void seed_random(RandomGenerator& generator, uint16_t seed) { generator.state = seed; }
 

@@ -1,10 +1,10 @@
-#include "record_access.h"
+#include <kravon/record_access.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/files.h"
+#include <kravon/platform/files.h>
 
 int16_t current_country = 0;
 

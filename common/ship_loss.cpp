@@ -18,17 +18,17 @@
 // that names no country is treated the same way, so that it never reaches
 // the nation array.
 
-#include "ship_loss.h"
+#include <kravon/ship_loss.h>
 
 #include <cstdio>
 
-#include "coordinates.h"
-#include "news.h"
-#include "platform/files.h"
-#include "record_access.h"
-#include "tables.h"
-#include "terminal.h"
-#include "wu.h"
+#include <kravon/coordinates.h>
+#include <kravon/news.h>
+#include <kravon/platform/files.h>
+#include <kravon/record_access.h>
+#include <kravon/tables.h>
+#include <kravon/terminal.h>
+#include <kravon/wu.h>
 
 uint16_t current_stamp = 0;
 char loss_message[loss_message_capacity] = {};

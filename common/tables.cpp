@@ -1,4 +1,4 @@
-#include "tables.h"
+#include <kravon/tables.h>
 
 // clang-format off
 const DesignationEntry designation_table[designation_count + 1] = {

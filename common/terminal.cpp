@@ -1,4 +1,4 @@
-#include "terminal.h"
+#include <kravon/terminal.h>
 
 #include <cstdio>
 

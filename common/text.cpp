@@ -1,8 +1,8 @@
-#include "text.h"
+#include <kravon/text.h>
 
 #include <cstring>
 
-#include "platform/clock.h"
+#include <kravon/platform/clock.h>
 
 const char* substring(const char* s, int16_t k, int16_t c) {
     static char copy[substring_capacity];

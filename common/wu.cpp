@@ -7,19 +7,19 @@
 // creator makes one for every country, and one that has gone missing is
 // reported rather than quietly replaced.
 
-#include "wu.h"
+#include <kravon/wu.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "coordinates.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "record_access.h"
-#include "tables.h"
-#include "terminal.h"
-#include "text.h"
+#include <kravon/coordinates.h>
+#include <kravon/platform/clock.h>
+#include <kravon/platform/files.h>
+#include <kravon/record_access.h>
+#include <kravon/tables.h>
+#include <kravon/terminal.h>
+#include <kravon/text.h>
 
 bool bulletin_written = false;
 int32_t bulletin_time = 0;

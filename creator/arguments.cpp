@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "creation.h"
-#include "text.h"
+#include <kravon/text.h>
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/files.h"
+#include <kravon/platform/files.h>
 
 Position draw_position(Creation& c) {
     const int16_t x = static_cast<int16_t>((next_random(c.generator) / 4) % world_width);

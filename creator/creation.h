@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "coordinates.h"
-#include "random.h"
-#include "records.h"
+#include <kravon/coordinates.h>
+#include <kravon/random.h>
+#include <kravon/records.h>
 
 // Exit statuses of the creator.
 constexpr int exit_done = 0;

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console_input.h"
+#include <kravon/console_input.h>
 #include "creation.h"
-#include "platform/files.h"
-#include "record_access.h"
-#include "tables.h"
-#include "wu.h"
+#include <kravon/platform/files.h>
+#include <kravon/record_access.h>
+#include <kravon/tables.h>
+#include <kravon/wu.h>
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "creation.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "record_access.h"
-#include "tables.h"
-#include "terminal.h"
+#include <kravon/platform/clock.h>
+#include <kravon/platform/files.h>
+#include <kravon/record_access.h>
+#include <kravon/tables.h>
+#include <kravon/terminal.h>
 
 namespace {
 

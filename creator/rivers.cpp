@@ -11,8 +11,8 @@
 #include <cstdlib>
 
 #include "creation.h"
-#include "record_access.h"
-#include "tables.h"
+#include <kravon/record_access.h>
+#include <kravon/tables.h>
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <cstdio>
 
 #include "creation.h"
-#include "platform/files.h"
-#include "record_access.h"
-#include "tables.h"
+#include <kravon/platform/files.h>
+#include <kravon/record_access.h>
+#include <kravon/tables.h>
 
 namespace {
 

@@ -20,13 +20,10 @@
 #include "census.h"
 
 #include "printout_state.h"
-#include "tables.h"
+#include <kravon/tables.h>
 
 namespace {
 
-constexpr int16_t first_status_in_play = 2;
-constexpr int16_t last_status_in_play = 7;
-constexpr uint8_t active_flag = 1;
 constexpr uint8_t delivery_set_bit = 1;
 constexpr char direction_digits[] = "01234567";
 
@@ -80,17 +77,6 @@ void print_census_line(std::FILE* out, int16_t x, int16_t y, const SectorRecord&
 }
 
 }  // namespace
-
-void print_player_list(std::FILE* out) {
-    std::fputs("\nList of current players\n", out);
-    for (int16_t i = 0; i < country_count; ++i) {
-        const NationRecord& nation = nation_array[i];
-        if (nation.status < first_status_in_play || nation.status > last_status_in_play) continue;
-        std::fprintf(out, "\t%d - %.*s of %.*s, currently ", i, static_cast<int>(sizeof nation.representative),
-                     nation.representative, static_cast<int>(sizeof nation.name), nation.name);
-        std::fputs((nation.flags & active_flag) != 0 ? "active.\n" : "not active.\n", out);
-    }
-}
 
 void print_census(std::FILE* out, int16_t p) {
     std::fprintf(out, "\nCensus Report: Country #%d.\n", p);

@@ -25,9 +25,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "coordinates.h"
+#include <kravon/coordinates.h>
 #include "printout_state.h"
-#include "tables.h"
+#include <kravon/tables.h>
 
 namespace {
 

@@ -7,11 +7,12 @@
 
 #include <cstdio>
 
+#include <kravon/country_choice.h>
+
 #include "census.h"
-#include "country_choice.h"
 #include "country_map.h"
 #include "printout_state.h"
-#include "record_access.h"
+#include <kravon/record_access.h>
 #include "ship_report.h"
 #include "world_loading.h"
 
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
     check_nation_array();
     check_ship_file();
 
-    const int16_t p = printing_country(argc, argv);
+    const int16_t p = choose_country(argc, argv, {stdout, stderr});
+    if (p < 0) return exit_choice_refused;
     current_origin_x = nation_array[p].origin_x;
     current_origin_y = nation_array[p].origin_y;
 

@@ -5,19 +5,6 @@
 char* map_buffer = nullptr;
 int32_t heap_block_limit = -1;
 
-namespace {
-
-constexpr char cheating_text[] = "\nHey!  No cheating!  I just marked you down, buddy.\n";
-
-}  // namespace
-
-void refuse_printout(std::FILE* stream) {
-    std::fputs(cheating_text, stream);
-    std::exit(exit_refused);
-}
-
-void refuse_printout_silently() { std::exit(exit_refused); }
-
 void run_out_of_memory(int32_t blocks_obtained) {
     std::fprintf(stderr, "Couldn't find enough memory.  Exitting: %d\n", blocks_obtained);
     std::exit(exit_memory);

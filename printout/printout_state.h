@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "record_access.h"
+#include <kravon/record_access.h>
 
 constexpr int exit_done = 0;
-// A country key or argument that names no printable country, or a wrong password.
-constexpr int exit_refused = 1;
+// 1, a refused country key, password or argument, is the country choice's
+// exit_choice_refused.
 // exit_record_unreadable (3), a nation record that cannot be read whole,
 // comes from the shared record access.
 constexpr int exit_memory = 5;
@@ -26,15 +26,6 @@ extern char* map_buffer;
 // path without exhausting the machine.  The map buffer counts as one block,
 // obtained after the sector blocks.
 extern int32_t heap_block_limit;
-
-// "\nHey!  No cheating!  I just marked you down, buddy.\n" on the given
-// stream, then the end with exit_refused.  Which stream depends on where the
-// refusal happens: a refused choice or argument goes to the printout itself
-// (standard output), a wrong password to the console (standard error).
-[[noreturn]] void refuse_printout(std::FILE* stream);
-
-// The end with exit_refused and no message (an argument that is no country number).
-[[noreturn]] void refuse_printout_silently();
 
 // "Couldn't find enough memory.  Exitting: %d\n" on standard error with the
 // number of blocks obtained, then the end with exit_memory.

@@ -23,11 +23,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "coordinates.h"
-#include "platform/files.h"
+#include <kravon/coordinates.h>
+#include <kravon/platform/files.h>
 #include "printout_state.h"
-#include "record_access.h"
-#include "tables.h"
+#include <kravon/record_access.h>
+#include <kravon/tables.h>
 
 ShipRecord current_ship = {};
 

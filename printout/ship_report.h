@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "records.h"
+#include <kravon/records.h>
 
 // The ship the selector read last, its position relative to the current origin.
 extern ShipRecord current_ship;

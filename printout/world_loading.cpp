@@ -15,10 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/files.h"
+#include <kravon/platform/files.h>
 #include "printout_state.h"
 #include "ship_report.h"
-#include "tables.h"
+#include <kravon/tables.h>
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "coordinates.h"
-#include "platform/clock.h"
-#include "record_access.h"
+#include <kravon/coordinates.h>
+#include <kravon/platform/clock.h>
+#include <kravon/record_access.h>
 
 TEST(Coordinates, WrapFoldsIntoTheCentredFrame) {
     struct Case {

@@ -11,7 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "records.h"
+#include <kravon/records.h>
+#include "reference_figures.h"
 #include "test_support.h"
 
 namespace {
@@ -74,7 +75,7 @@ TEST(CreatorProgram, Seed777MakesTheReferenceWorld) {
     EXPECT_EQ(run.err, "");
     const std::string sectors = read_file(dir / "DATA/krvsect");
     ASSERT_EQ(sectors.size(), 247808u);
-    EXPECT_EQ(sha256_hex(sectors), "25fd70e2893d9061e93223402c346c6d100adf0a9d586116f6fb1db7820880b8");
+    EXPECT_EQ(sha256_hex(sectors), world_777_sector_sha256);
     EXPECT_EQ(read_file(dir / "DATA/logfile"), "World creation number = 777\r\n");
     for (const char* empty : {"krvship", "krvtreat", "krvloan", "krvnews", "krvtel00", "krvtel07"}) {
         EXPECT_TRUE(path_exists(dir / "DATA/" + empty)) << empty;
@@ -110,7 +111,7 @@ TEST(CreatorProgram, NationFileBytes) {
     const NationRecord deity = nation(file, 0);
     EXPECT_EQ(std::string(file.data(), 19), std::string("Highland\0\0\0\0\0\0\0\0\0\0\0", 19));
     EXPECT_EQ(std::string(file.data() + 19, 17), std::string("Warden\0\0\0\0\0\0\0\0\0\0\0", 17));
-    const char masked[6] = {'t' ^ 13, 'i' ^ 13, 'd' ^ 13, 'e' ^ 13, '5' ^ 13, 0};
+    const char masked[6] = {'t' ^ password_mask, 'i' ^ password_mask, 'd' ^ password_mask, 'e' ^ password_mask, '5' ^ password_mask, 0};
     EXPECT_EQ(std::string(file.data() + 38, 6), std::string(masked, 6));
     EXPECT_EQ(deity.status, 7);
     EXPECT_EQ(int{deity.news_tag}, 127);
@@ -254,7 +255,7 @@ TEST(CreatorProgram, TrialWorldTouchesNoDataDirectory) {
               "Actual  554 mountain         (7.2%)\n"
               "Actual 2764 wilderness       (35.7%)\n"
               "World creation number = 777\n");
-    EXPECT_EQ(sha256_hex(read_file(dir / "trial")), "25fd70e2893d9061e93223402c346c6d100adf0a9d586116f6fb1db7820880b8");
+    EXPECT_EQ(sha256_hex(read_file(dir / "trial")), world_777_sector_sha256);
     EXPECT_FALSE(path_exists(dir / "DATA"));
 }
 
@@ -321,7 +322,7 @@ TEST(CreatorProgram, AnswersAreCutToTheirFields) {
     EXPECT_EQ(std::string(file.data(), 19), std::string("ABCDEFGHIJKLMNOPQR\0", 19));
     EXPECT_EQ(std::string(file.data() + 19, 17), std::string("abcdefghijklmno\0\0", 17));
     // Six keys without Enter: the first five are kept and masked.
-    const char masked[6] = {'s' ^ 13, 'e' ^ 13, 'c' ^ 13, 'r' ^ 13, 'e' ^ 13, 0};
+    const char masked[6] = {'s' ^ password_mask, 'e' ^ password_mask, 'c' ^ password_mask, 'r' ^ password_mask, 'e' ^ password_mask, 0};
     EXPECT_EQ(std::string(file.data() + 38, 6), std::string(masked, 6));
 }
 
@@ -333,7 +334,7 @@ TEST(CreatorProgram, EmptyPasswordAndZeroKeys) {
     // A zero key inside the password ends the masked text; nothing behind it stays unmasked.
     TempDir zero;
     ASSERT_EQ(create(zero, {"777"}, std::string("Land\nRep\nab\0cd\n", 16)).status, 0);
-    const char masked[6] = {'a' ^ 13, 'b' ^ 13, 0, 0, 0, 0};
+    const char masked[6] = {'a' ^ password_mask, 'b' ^ password_mask, 0, 0, 0, 0};
     EXPECT_EQ(read_file(zero / "DATA/krvnat").substr(38, 6), std::string(masked, 6));
 }
 
@@ -352,7 +353,7 @@ TEST(CreatorProgram, EndOfInputNeverHangs) {
     ASSERT_EQ(create(partial, {"777"}, "Isle\nKeeper\nab").status, 0);
     const std::string file = read_file(partial / "DATA/krvnat");
     EXPECT_EQ(std::string(file.data(), 5), std::string("Isle\0", 5));
-    const char masked[3] = {'a' ^ 13, 'b' ^ 13, 0};
+    const char masked[3] = {'a' ^ password_mask, 'b' ^ password_mask, 0};
     EXPECT_EQ(file.substr(38, 3), std::string(masked, 3));
 }
 
@@ -375,8 +376,8 @@ TEST(CreatorProgram, AnswersTypedAtATerminal) {
     EXPECT_NE(run.screen.find("All praise to Warden of Highland!"), std::string::npos);
     EXPECT_TRUE(run.terminal_restored);
     EXPECT_EQ(sha256_hex(read_file(dir / "DATA/krvsect")),
-              "25fd70e2893d9061e93223402c346c6d100adf0a9d586116f6fb1db7820880b8");
-    const char masked[6] = {'t' ^ 13, 'i' ^ 13, 'd' ^ 13, 'e' ^ 13, '5' ^ 13, 0};
+              world_777_sector_sha256);
+    const char masked[6] = {'t' ^ password_mask, 'i' ^ password_mask, 'd' ^ password_mask, 'e' ^ password_mask, '5' ^ password_mask, 0};
     EXPECT_EQ(read_file(dir / "DATA/krvnat").substr(38, 6), std::string(masked, 6));
 }
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "creation.h"
-#include "platform/files.h"
-#include "record_access.h"
-#include "tables.h"
+#include <kravon/platform/files.h>
+#include <kravon/record_access.h>
+#include <kravon/tables.h>
 #include "test_support.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "messages_support.h"
-#include "news.h"
-#include "platform/clock.h"
-#include "record_access.h"
-#include "records.h"
+#include <kravon/news.h>
+#include <kravon/platform/clock.h>
+#include <kravon/record_access.h>
+#include <kravon/records.h>
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "platform/clock.h"
-#include "platform/files.h"
+#include <kravon/platform/clock.h>
+#include <kravon/platform/files.h>
 #include "test_support.h"
 
 TEST(Platform, DosPathsFindExistingComponentsWithoutRegardToCase) {

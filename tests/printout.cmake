@@ -8,15 +8,11 @@ set(printout_test_sources
   printout_ship_report_test.cpp
   printout_driver_test.cpp
   printout_terminal_test.cpp
+  printout_created_world_test.cpp
 )
-if(TARGET krvcre)
-  list(APPEND printout_test_sources printout_created_world_test.cpp)
-endif()
 krv_add_test(printout_tests ${printout_test_sources})
 target_link_libraries(printout_tests PRIVATE krvprintout)
-target_compile_definitions(printout_tests PRIVATE KRVPRT_PATH="$<TARGET_FILE:krvprt>")
-add_dependencies(printout_tests krvprt)
-if(TARGET krvcre)
-  target_compile_definitions(printout_tests PRIVATE KRVCRE_PATH="$<TARGET_FILE:krvcre>")
-  add_dependencies(printout_tests krvcre)
-endif()
+target_compile_definitions(printout_tests PRIVATE KRVPRT_PATH="$<TARGET_FILE:krvprt_tested>")
+target_compile_definitions(printout_tests PRIVATE KRVCRE_PATH="$<TARGET_FILE:krvcre_tested>"
+  KRV_TEST_WORLDS="${CMAKE_CURRENT_SOURCE_DIR}/worlds")
+add_dependencies(printout_tests krvprt_tested krvcre_tested)

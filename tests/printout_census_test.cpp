@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "census.h"
+#include <kravon/country_choice.h>
 #include "printout_fixture.h"
 
 namespace {

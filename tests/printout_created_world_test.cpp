@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "printout_fixture.h"
+#include "reference_figures.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ const TempDir& world_777() {
 TEST(PrintoutOfCreatedWorld, Seed777CountryZeroMatchesTheReference) {
     const RunResult run = run_program(KRVPRT_PATH, {}, "0tide5\n", world_777().path);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.size(), 574084u);
-    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 7855);
-    EXPECT_EQ(sha256_hex(run.out), "9ef564786db212eb5e4811be1b799745ad2f747903ffd083ffdc6b0f54dbb62e");
+    EXPECT_EQ(run.out.size(), world_777_printout_size);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), static_cast<long>(world_777_printout_lines));
+    EXPECT_EQ(sha256_hex(run.out), world_777_printout_sha256);
     const std::string start =
         "\n"
         "List of current players\n"
@@ -53,4 +54,22 @@ TEST(PrintoutOfCreatedWorld, TheBlankCountriesOfAFreshWorldAreRefused) {
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find("  0 sector \n\n\nShip Report: Country #4.\nYou have no ships.\nNation...\n"),
               std::string::npos);
+}
+
+// Every country's printout of the eight-country world, with the keys a
+// player types: capitals, radar stations, foreign land shown as "?", ships.
+TEST(PrintoutOfCreatedWorld, EightCountryWorldMatchesTheReference) {
+    if (password_mask != world_4242_password_mask) GTEST_SKIP() << "the world's passwords are masked with 13";
+    TempDir dir;
+    mkdir((dir / "DATA").c_str(), 0777);
+    for (const char* file : {"krvnat", "krvsect", "krvship"}) {
+        write_file(dir / "DATA/" + file, read_file(std::string(KRV_TEST_WORLDS) + "/w4242/" + file));
+    }
+    for (const CountryPrintout& c : world_4242_printouts) {
+        const RunResult run = run_program(KRVPRT_PATH, {}, c.keys, dir.path);
+        EXPECT_EQ(run.status, 0) << c.country;
+        EXPECT_EQ(run.out.size(), c.size) << c.country;
+        EXPECT_EQ(static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n')), c.lines) << c.country;
+        EXPECT_EQ(sha256_hex(run.out), c.sha256) << c.country;
+    }
 }

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "printout_state.h"
-#include "record_access.h"
-#include "records.h"
+#include <kravon/record_access.h>
+#include <kravon/records.h>
 #include "test_support.h"
 #include "world_loading.h"
 

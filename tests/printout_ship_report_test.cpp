@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "platform/files.h"
+#include <kravon/platform/files.h>
 #include "printout_fixture.h"
 #include "ship_report.h"
 

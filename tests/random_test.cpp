@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "random.h"
+#include <kravon/random.h>
 
 TEST(Random, SeedOneGivesTheKnownSequence) {
     RandomGenerator generator{};

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "platform/files.h"
-#include "record_access.h"
+#include <kravon/platform/files.h>
+#include <kravon/record_access.h>
 #include "test_support.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "messages_support.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "record_access.h"
-#include "records.h"
-#include "ship_loss.h"
-#include "wu.h"
+#include <kravon/platform/clock.h>
+#include <kravon/platform/files.h>
+#include <kravon/record_access.h>
+#include <kravon/records.h>
+#include <kravon/ship_loss.h>
+#include <kravon/wu.h>
 
 namespace {
 

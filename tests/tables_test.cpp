@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "tables.h"
+#include <kravon/tables.h>
 
 TEST(Tables, DesignationCharactersMatchTheTable) {
     for (int d = 0; d < designation_count; ++d) EXPECT_EQ(designation_characters[d], designation_table[d].map_char) << d;

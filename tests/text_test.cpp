@@ -3,7 +3,7 @@
 #include <string>
 
 #include "messages_support.h"
-#include "text.h"
+#include <kravon/text.h>
 
 TEST(Text, DateTextOfAnAfternoonOnTheFifth) {
     // The suite runs with TZ=UTC; a single-digit day keeps its leading blank.

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "messages_support.h"
-#include "platform/clock.h"
-#include "record_access.h"
-#include "wu.h"
+#include <kravon/platform/clock.h>
+#include <kravon/record_access.h>
+#include <kravon/wu.h>
 
 namespace {
 

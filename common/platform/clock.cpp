@@ -1,44 +1,29 @@
-#include "platform/clock.h"
+#include <kravon/platform/clock.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 namespace {
 
 struct ClockSource {
-    bool checked_environment;
     bool fixed;
     int32_t fixed_time;
+    const char* pause_point_name;  // where a test build holds the program
 };
 
-ClockSource clock_source = {false, false, 0};
-
-void check_environment() {
-    if (clock_source.checked_environment) return;
-    clock_source.checked_environment = true;
-    const char* setting = std::getenv("KRV_TEST_CLOCK");
-    if (setting == nullptr || *setting == '\0') return;
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(setting, &end, 10);
-    if (errno != 0 || *end != '\0' || value < INT32_MIN || value > INT32_MAX) return;
-    clock_source.fixed = true;
-    clock_source.fixed_time = static_cast<int32_t>(value);
-}
+ClockSource clock_source = {false, 0, nullptr};
 
 }  // namespace
 
 int32_t clock_now() {
-    check_environment();
     if (clock_source.fixed) return clock_source.fixed_time;
     return static_cast<int32_t>(std::time(nullptr));
 }
 
 void clock_pause() {
-    check_environment();
     if (clock_source.fixed) {
         ++clock_source.fixed_time;
         return;
@@ -71,12 +56,16 @@ void clock_calendar_text(int32_t t, char text[26]) {
 }
 
 void clock_use_test_time(int32_t t) {
-    clock_source.checked_environment = true;
     clock_source.fixed = true;
     clock_source.fixed_time = t;
 }
 
-void clock_use_real_time() {
-    clock_source.checked_environment = true;
-    clock_source.fixed = false;
+void clock_use_real_time() { clock_source.fixed = false; }
+
+void pause_point(const char* stage) {
+    if (clock_source.pause_point_name == nullptr || std::strcmp(clock_source.pause_point_name, stage) != 0) return;
+    // Stopped until the test sends SIGCONT: the test sees the stop with waitpid.
+    raise(SIGSTOP);
 }
+
+void clock_use_pause_point(const char* stage) { clock_source.pause_point_name = stage; }

@@ -1,4 +1,4 @@
-#include "platform/files.h"
+#include <kravon/platform/files.h>
 
 #include <dirent.h>
 #include <fcntl.h>

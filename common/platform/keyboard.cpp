@@ -1,4 +1,4 @@
-#include "platform/keyboard.h"
+#include <kravon/platform/keyboard.h>
 
 #include <termios.h>
 #include <unistd.h>
@@ -110,5 +110,7 @@ void keyboard_discard_line() {
         if (c == '\n' || c == keyboard_end_of_input) return;
     }
 }
+
+void keyboard_restore() { restore_terminal(); }
 
 bool screen_is_terminal() { return isatty(STDOUT_FILENO) != 0; }

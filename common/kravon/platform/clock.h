@@ -1,9 +1,10 @@
 // The calendar clock and the pause between its readings.
 //
-// Tests (and the end-to-end runs that set KRV_TEST_CLOCK to a number of
-// seconds) use a fixed, controllable clock: a pause then moves it on by one
+// Tests use a fixed, controllable clock: a pause then moves it on by one
 // second at once instead of sleeping, so waits of whole seconds cost nothing.
-// Without that setting the programs keep real time and real waits.
+// Only the tests turn it on (in process, or in the test builds of the
+// programs, which read KRV_TEST_CLOCK); the programs that are installed always
+// keep real time and real waits.
 #pragma once
 
 #include <cstdint>
@@ -23,3 +24,10 @@ void clock_calendar_text(int32_t t, char text[26]);
 void clock_use_test_time(int32_t t);
 // Back to the real clock.
 void clock_use_real_time();
+
+// A named point in a program's run (a creator holding its lock, a pass about
+// to begin).  A test build may be told to stop itself there (SIGSTOP) so that
+// a test can act at that moment; everywhere else it does nothing.
+void pause_point(const char* stage);
+// The test seam: from now on the program stops at the pause point of this name.
+void clock_use_pause_point(const char* stage);

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "records.h"
+#include <kravon/records.h>
 
 constexpr int exit_record_unreadable = 3;
 constexpr int sector_count = world_width * world_height;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "records.h"
+#include <kravon/records.h>
 
 // The program's game time, in the units of a ship's time_stamp.  The program
 // that uses these routines keeps it up to date before fetching ships.

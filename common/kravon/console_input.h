@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 // What key_wait returns when standard input has ended: no key code (-128..127)
 // has this value.
@@ -22,10 +23,19 @@ int16_t input_password(char* buffer, int16_t n);
 // Reads up to 5 keys without echo until Enter, printing "*" for each key
 // stored; a sixth key ends the entry and is dropped.  buffer holds 6 bytes.
 void read_password(char* buffer);
+// read_password with the "*" for each key on the given stream.
+void read_password_shown(char* buffer, std::FILE* stars);
+
+// Gives the terminal back its own settings once the last key of a dialogue
+// has been read.  Key reading switches the terminal to key mode (no echo, no
+// line editing) and leaves it there, so that keys typed ahead between two
+// readers of one dialogue are never echoed.
 
 // Waits for one key and returns its code as a signed byte (codes 128..255
 // come back negative), or key_end_of_input.
 int16_t key_wait();
+
+void end_key_input();
 
 void block_cursor();
 void cursor_14_0();

@@ -22,5 +22,8 @@ int keyboard_key();
 // line feed.
 void keyboard_discard_line();
 
+// Gives the terminal back its own settings (after key reading).
+void keyboard_restore();
+
 // Whether standard output is a terminal.
 bool screen_is_terminal();
