@@ -1,0 +1,3 @@
+#include <kravon/platform/staging.h>
+
+void remove_staging_now() {}
