@@ -2,9 +2,11 @@
 // keyboard), so answers typed ahead or piped in as consecutive lines are
 // never lost between a line reader and a key reader.
 //
-// "Flushing" input before a read drops only the rest of a line that an
-// earlier read cut short: its purpose is that the next reader starts on a
-// fresh line, and lines that follow in a pipe are answers still to be read.
+// A line that is too long is cut, and what is left of it in the input buffer
+// is dropped at once, so that the next reader starts on a fresh line while
+// lines that follow in a pipe stay as answers still to be read.  Nothing is
+// read to find the end of the cut line: on input that never ends a line
+// (/dev/zero) every reader still ends, taking what comes as its text.
 
 #include <kravon/console_input.h>
 
@@ -18,28 +20,17 @@ constexpr int carriage_return = 13;
 constexpr int line_feed = 10;
 constexpr int read_password_limit = 5;
 
-// Set when input_line stopped before the end of its line.
-bool line_cut_short = false;
+void flush_streams() { std::fflush(nullptr); }
 
-void flush_streams() {
-    std::fflush(nullptr);
-    if (line_cut_short) {
-        keyboard_discard_line();
-        line_cut_short = false;
-    }
-}
-
-// A BIOS-style cursor shape (start and end scan line) on a terminal that
-// understands the cursor-style sequence; nothing when output is not a screen.
-void set_cursor_shape(int start_line, int end_line) {
-    if (!screen_is_terminal()) return;
-    std::fputs(start_line <= end_line ? "\033[2 q" : "\033[0 q", stdout);
-    std::fflush(stdout);
-}
+// A BIOS-style cursor shape (start and end scan line): a block when the start
+// line is above the end line, the terminal's own shape otherwise.  Only a
+// terminal that understands the cursor-style sequence gets it.
+void set_cursor_shape(int start_line, int end_line) { screen_block_cursor(start_line <= end_line); }
 
 }  // namespace
 
 int16_t input_line(char* buffer, int16_t n) {
+    if (n < 1) return 0;
     block_cursor();
     flush_streams();
     int16_t stored = 0;
@@ -53,12 +44,13 @@ int16_t input_line(char* buffer, int16_t n) {
         buffer[stored++] = static_cast<char>(c);
         if (c == '\n') break;
     }
-    line_cut_short = buffer[stored - 1] != '\n';
+    if (buffer[stored - 1] != '\n') keyboard_discard_line();
     buffer[stored - 1] = '\0';
     return stored;
 }
 
 int16_t input_password(char* buffer, int16_t n) {
+    if (n < 1) return 0;
     block_cursor();
     flush_streams();
     int16_t stored = 0;

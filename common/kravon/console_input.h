@@ -12,12 +12,13 @@ constexpr int16_t key_end_of_input = -256;
 
 // Reads one line into buffer (at most n - 1 characters, never the line end)
 // and returns the number of characters taken from input, the line end
-// included.  A longer line is cut; its rest is dropped by the next reader.
+// included.  A longer line is cut; what of its rest has already arrived is
+// dropped.  A size below 1 reads nothing and returns 0.
 int16_t input_line(char* buffer, int16_t n);
 
 // Reads keys without echo, printing one "*" per key, until Enter or until n
 // keys are stored; the last key stored becomes the terminating zero.
-// Returns the number of keys read.
+// Returns the number of keys read.  A size below 1 reads nothing and returns 0.
 int16_t input_password(char* buffer, int16_t n);
 
 // Reads up to 5 keys without echo until Enter, printing "*" for each key
@@ -26,15 +27,15 @@ void read_password(char* buffer);
 // read_password with the "*" for each key on the given stream.
 void read_password_shown(char* buffer, std::FILE* stars);
 
-// Gives the terminal back its own settings once the last key of a dialogue
-// has been read.  Key reading switches the terminal to key mode (no echo, no
-// line editing) and leaves it there, so that keys typed ahead between two
-// readers of one dialogue are never echoed.
-
 // Waits for one key and returns its code as a signed byte (codes 128..255
 // come back negative), or key_end_of_input.
 int16_t key_wait();
 
+// Gives the terminal back its own settings once the last key of a dialogue
+// has been read.  Key reading switches the terminal to key mode (no echo, no
+// line editing) and leaves it there, so that keys typed ahead between two
+// readers of one dialogue are never echoed; the program's long work after
+// the dialogue then runs with the terminal as it was.
 void end_key_input();
 
 void block_cursor();

@@ -1,16 +1,31 @@
+// The terminal's settings are changed in one place and put back from three:
+// at exit, in the ending signal handlers and before a stop (signals.cpp).
+// The handlers only read the state below and call tcsetattr and write, which
+// are safe there; the mode is what the program wants, so after a stop the
+// continue handler knows whether to return to key mode.  Changes are made
+// with TCSANOW and input is never flushed: keys typed ahead stay queued for
+// the next reader whatever happens to the mode in between.
+
 #include <kravon/platform/keyboard.h>
 
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
+#include <cstring>
+
+#include <kravon/platform/signals.h>
 
 namespace {
 
-enum class TerminalMode { untouched, line, key };
+enum TerminalMode : int { untouched, line, key };
+
+constexpr char block_cursor_sequence[] = "\033[2 q";
+constexpr char own_cursor_sequence[] = "\033[0 q";
 
 struct Keyboard {
     unsigned char buffer[4096];
@@ -19,23 +34,54 @@ struct Keyboard {
     bool at_end;
     bool checked;
     bool is_terminal;
-    TerminalMode mode;
+    volatile sig_atomic_t mode;  // a TerminalMode
     termios original;
+    termios keys;
+    // The test seam: bytes that stand in for standard input.
+    const unsigned char* text;
+    std::size_t text_size;
+    std::size_t text_read;
 };
 
 Keyboard keyboard = {};
 
-void restore_terminal() {
-    if (keyboard.is_terminal && keyboard.mode == TerminalMode::key) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &keyboard.original);
-        keyboard.mode = TerminalMode::line;
+volatile sig_atomic_t block_cursor_shown = 0;
+bool exit_handler_registered = false;
+
+void write_all(int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t put = write(fd, bytes, count);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return;
+        bytes += put;
+        count -= static_cast<std::size_t>(put);
     }
 }
 
-void restore_and_reraise(int signal_number) {
-    restore_terminal();
-    std::signal(signal_number, SIG_DFL);
-    raise(signal_number);
+void show_cursor_now(bool block) {
+    const int saved = errno;
+    if (block) {
+        write_all(STDOUT_FILENO, block_cursor_sequence, sizeof block_cursor_sequence - 1);
+    } else {
+        write_all(STDOUT_FILENO, own_cursor_sequence, sizeof own_cursor_sequence - 1);
+    }
+    errno = saved;
+}
+
+void put_terminal_back_at_exit() {
+    keyboard_restore();
+    if (block_cursor_shown != 0) {
+        // After whatever the program left in the output buffer.
+        std::fflush(stdout);
+        block_cursor_shown = 0;
+        show_cursor_now(false);
+    }
+}
+
+void register_exit_handler() {
+    if (exit_handler_registered) return;
+    exit_handler_registered = true;
+    std::atexit(put_terminal_back_at_exit);
 }
 
 void check_terminal() {
@@ -43,32 +89,33 @@ void check_terminal() {
     keyboard.checked = true;
     keyboard.is_terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &keyboard.original) == 0;
     if (!keyboard.is_terminal) return;
-    keyboard.mode = TerminalMode::line;
-    std::atexit(restore_terminal);
-    struct sigaction action{};
-    action.sa_handler = restore_and_reraise;
-    sigemptyset(&action.sa_mask);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        struct sigaction previous{};
-        sigaction(signal_number, nullptr, &previous);
-        if (previous.sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
-    }
+    keyboard.keys = keyboard.original;
+    keyboard.keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    // A break key must not throw away keys typed before it.
+    keyboard.keys.c_lflag |= NOFLSH;
+    keyboard.keys.c_iflag &= static_cast<tcflag_t>(~ICRNL);
+    keyboard.keys.c_cc[VMIN] = 1;
+    keyboard.keys.c_cc[VTIME] = 0;
+    keyboard.mode = line;
+    register_exit_handler();
+    install_ending_signals();
 }
 
 void enter_mode(TerminalMode wanted) {
     check_terminal();
     if (!keyboard.is_terminal || keyboard.mode == wanted) return;
-    if (wanted == TerminalMode::key) {
-        termios keys = keyboard.original;
-        keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-        keys.c_iflag &= static_cast<tcflag_t>(~ICRNL);
-        keys.c_cc[VMIN] = 1;
-        keys.c_cc[VTIME] = 0;
-        tcsetattr(STDIN_FILENO, TCSANOW, &keys);
-    } else {
-        tcsetattr(STDIN_FILENO, TCSANOW, &keyboard.original);
-    }
     keyboard.mode = wanted;
+    tcsetattr(STDIN_FILENO, TCSANOW, wanted == key ? &keyboard.keys : &keyboard.original);
+}
+
+// Fills the buffer from the stand-in text: at most a buffer at a time, as a
+// pipe would deliver it.
+long read_text() {
+    const std::size_t left = keyboard.text_size - keyboard.text_read;
+    const std::size_t got = std::min(left, sizeof keyboard.buffer);
+    std::memcpy(keyboard.buffer, keyboard.text + keyboard.text_read, got);
+    keyboard.text_read += got;
+    return static_cast<long>(got);
 }
 
 // The next byte of standard input, or keyboard_end_of_input.
@@ -76,9 +123,13 @@ int next_byte() {
     if (keyboard.start == keyboard.end) {
         if (keyboard.at_end) return keyboard_end_of_input;
         ssize_t got;
-        do {
-            got = read(STDIN_FILENO, keyboard.buffer, sizeof keyboard.buffer);
-        } while (got < 0 && errno == EINTR);
+        if (keyboard.text != nullptr) {
+            got = read_text();
+        } else {
+            do {
+                got = read(STDIN_FILENO, keyboard.buffer, sizeof keyboard.buffer);
+            } while (got < 0 && errno == EINTR);
+        }
         if (got <= 0) {
             // At a terminal an end of file (Ctrl-D) ends only this read.
             if (!keyboard.is_terminal) keyboard.at_end = true;
@@ -93,24 +144,87 @@ int next_byte() {
 }  // namespace
 
 int keyboard_line_byte() {
-    enter_mode(TerminalMode::line);
+    enter_mode(line);
     return next_byte();
 }
 
 int keyboard_key() {
-    enter_mode(TerminalMode::key);
-    const int key = next_byte();
-    if (key == '\n' && !keyboard.is_terminal) return '\r';
-    return key;
+    enter_mode(key);
+    const int key_read = next_byte();
+    if (key_read == '\n' && !keyboard.is_terminal) return '\r';
+    return key_read;
 }
 
 void keyboard_discard_line() {
-    for (;;) {
-        const int c = keyboard_line_byte();
-        if (c == '\n' || c == keyboard_end_of_input) return;
+    const unsigned char* const from = keyboard.buffer + keyboard.start;
+    const unsigned char* const to = keyboard.buffer + keyboard.end;
+    const unsigned char* const line_end = std::find(from, to, static_cast<unsigned char>('\n'));
+    keyboard.start = line_end == to ? keyboard.end : static_cast<int>(line_end - keyboard.buffer) + 1;
+}
+
+void keyboard_restore() {
+    if (keyboard.is_terminal && keyboard.mode == key) {
+        keyboard.mode = line;
+        tcsetattr(STDIN_FILENO, TCSANOW, &keyboard.original);
     }
 }
 
-void keyboard_restore() { restore_terminal(); }
-
 bool screen_is_terminal() { return isatty(STDOUT_FILENO) != 0; }
+
+bool screen_takes_escapes() {
+    if (!screen_is_terminal()) return true;
+    const char* term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+void screen_block_cursor(bool block) {
+    if (!screen_is_terminal() || !screen_takes_escapes()) return;
+    if (block) {
+        register_exit_handler();
+        install_ending_signals();
+    }
+    std::fputs(block ? block_cursor_sequence : own_cursor_sequence, stdout);
+    std::fflush(stdout);
+    block_cursor_shown = block ? 1 : 0;
+}
+
+void keyboard_restore_now() {
+    if (keyboard.is_terminal && keyboard.mode == key) {
+        const int saved = errno;
+        tcsetattr(STDIN_FILENO, TCSANOW, &keyboard.original);
+        errno = saved;
+    }
+    if (block_cursor_shown != 0) show_cursor_now(false);
+}
+
+void keyboard_resume_now() {
+    const int saved = errno;
+    // A program continued in the background leaves the terminal alone: it
+    // comes back here when it is brought to the foreground.
+    if (tcgetpgrp(STDIN_FILENO) == getpgrp() && keyboard.is_terminal && keyboard.mode == key) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &keyboard.keys);
+    }
+    if (block_cursor_shown != 0 && tcgetpgrp(STDOUT_FILENO) == getpgrp()) show_cursor_now(true);
+    errno = saved;
+}
+
+void keyboard_use_text(const char* bytes, std::size_t count) {
+    keyboard_use_standard_input();
+    static const char nothing[1] = {};
+    keyboard.text = reinterpret_cast<const unsigned char*>(bytes != nullptr ? bytes : nothing);
+    keyboard.text_size = count;
+    keyboard.checked = true;
+}
+
+void keyboard_use_standard_input() {
+    keyboard_restore();
+    keyboard.start = 0;
+    keyboard.end = 0;
+    keyboard.at_end = false;
+    keyboard.checked = false;
+    keyboard.is_terminal = false;
+    keyboard.mode = untouched;
+    keyboard.text = nullptr;
+    keyboard.text_size = 0;
+    keyboard.text_read = 0;
+}

@@ -7,12 +7,16 @@
 
 namespace {
 
-bool closed_at_start[3] = {false, false, false};
+constexpr int standard_streams = 3;
+
+bool closed_at_start[standard_streams] = {false, false, false};
+// The error number of the first failure seen on standard output or error.
+int first_error[standard_streams] = {0, 0, 0};
 
 }  // namespace
 
 void prepare_standard_streams() {
-    for (int fd = 0; fd <= 2; ++fd) {
+    for (int fd = 0; fd < standard_streams; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
         closed_at_start[fd] = true;
         // open gives the lowest free descriptor, which is this one.
@@ -22,10 +26,16 @@ void prepare_standard_streams() {
 }
 
 int stream_output_error(std::FILE* stream) {
-    const int fd = fileno(stream);
-    if (fd >= 0 && fd <= 2 && closed_at_start[fd]) return EBADF;
     errno = 0;
-    if (std::fflush(stream) != 0) return errno != 0 ? errno : EIO;
-    if (std::ferror(stream) != 0) return EIO;
-    return 0;
+    int error = 0;
+    if (std::fflush(stream) != 0) {
+        error = errno != 0 ? errno : EIO;
+    } else if (std::ferror(stream) != 0) {
+        error = EIO;
+    }
+    const int fd = fileno(stream);
+    if (fd < 0 || fd >= standard_streams) return error;
+    if (closed_at_start[fd]) return EBADF;
+    if (first_error[fd] == 0) first_error[fd] = error;
+    return first_error[fd];
 }

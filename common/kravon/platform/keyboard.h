@@ -2,13 +2,19 @@
 // keys without echo, both taken from one input buffer so that nothing typed
 // ahead (or piped in) is lost between the two kinds of reading.
 //
-// At a terminal, key reading switches it to non-canonical mode without echo;
-// the break keys stay in force, and Return arrives as a carriage return (13),
-// as the DOS console delivers it.  Line reading switches back to the
-// terminal's own settings, which are restored however the program ends (exit,
-// SIGINT, SIGTERM, SIGHUP).  When standard input is not a terminal its bytes
-// are taken as they come, except that a line feed read as a key becomes 13.
+// At a terminal, the first key read puts it into key mode: no echo, no line
+// editing, and Return arrives as a carriage return (13), as the DOS console
+// delivers it; the break keys stay in force.  It stays in key mode, so that
+// keys typed ahead between two key readers are never echoed, until the
+// dialogue gives it back (keyboard_restore) or a line is read, which always
+// happens in the terminal's own settings.  However the program ends (exit,
+// an ending signal) or stops (Ctrl-Z), the terminal gets its own settings
+// back first; a program continued after a stop returns to key mode if it was
+// in it.  When standard input is not a terminal its bytes are taken as they
+// come, except that a line feed read as a key becomes 13.
 #pragma once
+
+#include <cstddef>
 
 constexpr int keyboard_end_of_input = -1;
 
@@ -18,8 +24,10 @@ int keyboard_line_byte();
 // The next key (0..255) without echo, or keyboard_end_of_input.
 int keyboard_key();
 
-// Drops what is left of the current input line, up to and including its
-// line feed.
+// Drops the rest of the current input line, up to and including its line
+// feed, from what has already been read into the buffer.  It never reads on
+// to find the line's end: on endless input (a device that never sends a line
+// feed) the next reader simply goes on with the bytes that follow.
 void keyboard_discard_line();
 
 // Gives the terminal back its own settings (after key reading).
@@ -27,3 +35,27 @@ void keyboard_restore();
 
 // Whether standard output is a terminal.
 bool screen_is_terminal();
+
+// Whether escape sequences may be sent to standard output: always to a file
+// or a pipe (their bytes are part of the output), to a terminal only when
+// TERM names one that understands them (set, not empty and not "dumb").
+bool screen_takes_escapes();
+
+// The cursor shape of a screen that takes escapes: a block while the
+// dialogue reads its answers, the terminal's own shape otherwise.  The
+// terminal's own shape is put back however the program ends or stops.
+void screen_block_cursor(bool block);
+
+// Async-signal-safe pieces for the signal handlers.  The first gives the
+// terminal its own settings and cursor shape without forgetting the mode the
+// program was in; the second puts key mode and the cursor back after a stop,
+// when the program is again in the terminal's foreground.
+void keyboard_restore_now();
+void keyboard_resume_now();
+
+// The test seam for in-process use: from now on standard input is replaced
+// by these bytes, read like a pipe that holds them and then ends.  The bytes
+// must stay in place while they are read.  keyboard_use_standard_input goes
+// back to the real standard input; both forget everything buffered.
+void keyboard_use_text(const char* bytes, std::size_t count);
+void keyboard_use_standard_input();

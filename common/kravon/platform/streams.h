@@ -10,6 +10,11 @@
 void prepare_standard_streams();
 
 // Flushes the stream and tells whether everything written to it so far has
-// gone out: 0 when it has, otherwise the system's error number of the failure
-// (EBADF for a stream that was closed when the program started).
+// gone out: 0 when it has, otherwise the system's error number of the first
+// failure (EBADF for a stream that was closed when the program started).
+// The stream's own error flag forgets the number, and a failed flush throws
+// its buffer away, so for the standard streams the first number seen here is
+// kept: called at each point where a program flushes anyway, it reports the
+// failure that really happened.  A failure that only an automatic flush of a
+// full buffer saw, with nothing written after it, is reported as EIO.
 int stream_output_error(std::FILE* stream);
