@@ -45,6 +45,10 @@ int16_t point_distance(Position p, Position q) {
 
 const char* format_xy(int16_t x, int16_t y, int16_t country) {
     static char text[16];
+    // Both origins come from the nation array, which has no record for them.
+    if (country < 0 || country >= country_count || current_country < 0 || current_country >= country_count) {
+        return nullptr;
+    }
     const NationRecord& own = nation_array[current_country];
     const NationRecord& other = nation_array[country];
     const int16_t shown_x = wrap_x(static_cast<int16_t>(own.origin_x - other.origin_x + x));

@@ -29,6 +29,8 @@ namespace {
 
 constexpr long news_record_size = sizeof(NewsRecord);
 
+bool is_country(int16_t n) { return n >= 0 && n < country_count; }
+
 bool is_old(int32_t now, int32_t stamp) {
     return static_cast<double>(now) - static_cast<double>(stamp) > static_cast<double>(news_age_limit);
 }
@@ -36,6 +38,8 @@ bool is_old(int32_t now, int32_t stamp) {
 }  // namespace
 
 int16_t add_news(int16_t actor, int16_t verb, int16_t victim) {
+    // An item about no country would be shown to every player as news.
+    if (!is_country(actor) || (victim != 0 && !is_country(victim))) return -1;
     const int32_t now = clock_now();
     const int handle = file_open_read_write(dos_path_to_host(news_file_path));
     NewsRecord item{};

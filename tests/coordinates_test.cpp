@@ -42,6 +42,12 @@ TEST(Coordinates, FormatAsAnotherCountrySeesIt) {
     nation_array[4].origin_x = 50;
     nation_array[4].origin_y = 10;
     EXPECT_STREQ(format_xy(3, -2, 4), "-37,-2");
+    // No country, no origin to count from: neither the other one nor our own.
+    for (int16_t k : {-1, 8, 2560}) EXPECT_EQ(format_xy(3, -2, k), nullptr) << k;
+    const int16_t own = current_country;
+    current_country = 8;
+    EXPECT_EQ(format_xy(3, -2, 0), nullptr);
+    current_country = own;
     std::memset(nation_array, 0, sizeof nation_array);
 }
 

@@ -2,11 +2,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "messages_support.h"
 #include <kravon/platform/clock.h>
 #include <kravon/record_access.h>
+#include <kravon/news.h>
+#include <kravon/tables.h>
 #include <kravon/wu.h>
 
 namespace {
@@ -33,10 +37,9 @@ TEST(TelegramName, TwoDigitsAfterThePrefix) {
     const char* first = telegram_name(5);
     EXPECT_STREQ(first, ".\\DATA\\krvtel05");
     EXPECT_STREQ(telegram_name(0), ".\\DATA\\krvtel00");
-    EXPECT_STREQ(telegram_name(10), ".\\DATA\\krvtel10");
     // One static buffer: the latest call's name is what the first pointer shows.
-    EXPECT_STREQ(telegram_name(37), ".\\DATA\\krvtel37");
-    EXPECT_STREQ(first, ".\\DATA\\krvtel37");
+    EXPECT_STREQ(telegram_name(7), ".\\DATA\\krvtel07");
+    EXPECT_STREQ(first, ".\\DATA\\krvtel07");
 }
 
 TEST_F(Telegrams, TextIsAppendedAsItStands) {
@@ -88,4 +91,43 @@ TEST_F(Telegrams, BulletinHeaderOncePerBatch) {
     EXPECT_EQ(nation_array[2].telegram_count, 6);
     EXPECT_EQ(read_file(game.data("krvtel02")),
               "\nBULLETIN:  Sat Dec  5, 2026 - 14:30\r\n\nBULLETIN:  Sat Dec  5, 2026 - 14:30\r\n");
+}
+
+// 2560 has the digits of country 0 and 2567 those of country 7: a number
+// outside the countries must reach no country's file.
+TEST_F(Telegrams, NumbersThatNameNoCountryAreRefused) {
+    std::vector<std::string> names;
+    for (int16_t n = 0; n < country_count; ++n) {
+        names.push_back(game.data("krvtel0" + std::to_string(n)));
+        write_file(names.back(), "old");
+    }
+    write_file(game.data("krvnews"), "");
+    for (int16_t n : {-1, 8, 99, 100, 2560, 2567}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(telegram_name(n), nullptr);
+
+        testing::internal::CaptureStdout();
+        send_telegram(n, "lost words");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "\033[25;1H\033[KError [" + std::to_string(EINVAL) +
+                                                              "] in wu in player " + std::to_string(n) +
+                                                              ". telf: no such country\n");
+        // No retries and no waits.
+        EXPECT_EQ(clock_now(), test_time);
+
+        EXPECT_EQ(bulletin(n), -1);
+        EXPECT_FALSE(bulletin_written);
+
+        EXPECT_EQ(add_news(n, verb_lost_ship, 0), -1);
+        EXPECT_EQ(add_news(1, verb_lost_ship, n), -1);
+    }
+    for (const std::string& name : names) EXPECT_EQ(read_file(name), "old") << name;
+    for (const NationRecord& nation : nation_array) EXPECT_EQ(nation.telegram_count, 0);
+    EXPECT_EQ(read_file(game.data("krvnews")), "");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game.dir / "DATA"),
+                            std::filesystem::directory_iterator()),
+              country_count + 1);
+    // The edges themselves are countries.
+    EXPECT_EQ(add_news(7, verb_lost_ship, 0), 0);
+    EXPECT_EQ(bulletin(7), 0);
+    EXPECT_NE(read_file(names[7]), "old");
 }

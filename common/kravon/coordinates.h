@@ -21,6 +21,7 @@ int16_t point_distance(Position p, Position q);
 
 // Position (x, y), relative to current_country's origin, as country k sees it
 // ("%d,%d").  The text lives in a static buffer that the next call overwrites.
+// nullptr when country or current_country names no country.
 const char* format_xy(int16_t x, int16_t y, int16_t country);
 
 constexpr int parse_numbers_capacity = 32;
