@@ -265,3 +265,237 @@ std::string sha256_hex(const std::string& bytes) {
     }
     return text;
 }
+
+namespace {
+
+bool terminal_in_own_settings(int master) {
+    termios now{};
+    if (tcgetattr(master, &now) != 0) return false;
+    return (now.c_lflag & ICANON) != 0 && (now.c_lflag & ECHO) != 0 && (now.c_iflag & ICRNL) != 0;
+}
+
+bool terminal_in_key_mode(int master) {
+    termios now{};
+    return tcgetattr(master, &now) == 0 && (now.c_lflag & ECHO) == 0 && (now.c_lflag & ICANON) == 0;
+}
+
+void apply_job_environment(const std::vector<std::string>& extra_env) {
+    for (const std::string& entry : extra_env) {
+        const std::size_t eq = entry.find('=');
+        if (eq == std::string::npos) {
+            unsetenv(entry.c_str());
+        } else {
+            setenv(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str(), 1);
+        }
+    }
+}
+
+// The signals a shell starts a job with: defaults, nothing blocked.
+void reset_job_signals() {
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGCHLD}) {
+        signal(s, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// The session's keeper: it starts the job in a process group of its own and
+// gives it the terminal, then mirrors it for the test, which can wait only
+// for its own child: when the job stops the keeper stops itself, when the
+// keeper is continued it continues the job, and it ends as the job ended.
+[[noreturn]] void keep_job(const std::string& program, std::vector<char*>& argv) {
+    reset_job_signals();
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(STDIN_FILENO, getpid());
+        signal(SIGTTOU, SIG_DFL);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    if (job < 0) _exit(126);
+    setpgid(job, job);
+    for (;;) {
+        int raw = 0;
+        if (waitpid(job, &raw, WUNTRACED) < 0) {
+            if (errno == EINTR) continue;
+            _exit(126);
+        }
+        if (WIFSTOPPED(raw)) {
+            kill(getpid(), SIGSTOP);
+            kill(job, SIGCONT);
+            continue;
+        }
+        if (WIFEXITED(raw)) _exit(WEXITSTATUS(raw));
+        const int ended_by = WTERMSIG(raw);
+        signal(ended_by, SIG_DFL);
+        kill(getpid(), ended_by);
+        _exit(128 + ended_by);
+    }
+}
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+FileInputRun run_program_with_input_file(const std::string& program, const std::vector<std::string>& args,
+                                         const std::string& input_path, const std::string& cwd,
+                                         int time_limit_seconds, const std::vector<std::string>& extra_env) {
+    keep_standard_descriptors_open();
+    FileInputRun run{{-1, "", ""}, false};
+    int out_pipe[2], err_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
+    std::vector<char*> argv = build_argv(program, args);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open(input_path.c_str(), O_RDONLY);
+        if (in < 0) _exit(125);
+        dup2(in, 0);
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        for (int fd : {in, out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        apply_environment(extra_env);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    const auto deadline = Clock::now() + std::chrono::seconds(time_limit_seconds);
+    bool out_open = true, err_open = true;
+    while (out_open || err_open) {
+        if (Clock::now() > deadline) {
+            run.timed_out = true;
+            kill(child, SIGKILL);
+            break;
+        }
+        pollfd fds[2];
+        int count = 0;
+        if (out_open) fds[count++] = {out_pipe[0], POLLIN, 0};
+        if (err_open) fds[count++] = {err_pipe[0], POLLIN, 0};
+        if (poll(fds, static_cast<nfds_t>(count), 200) <= 0) continue;
+        for (int i = 0; i < count; ++i) {
+            if (fds[i].revents == 0) continue;
+            char chunk[65536];
+            const ssize_t got = read(fds[i].fd, chunk, sizeof chunk);
+            std::string& sink = fds[i].fd == out_pipe[0] ? run.result.out : run.result.err;
+            if (got > 0) {
+                sink.append(chunk, static_cast<std::size_t>(got));
+            } else if (fds[i].fd == out_pipe[0]) {
+                out_open = false;
+            } else {
+                err_open = false;
+            }
+        }
+    }
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    int raw = 0;
+    waitpid(child, &raw, 0);
+    run.result.status = decode_status(raw);
+    return run;
+}
+
+JobRun run_terminal_job(const std::string& program, const std::vector<std::string>& args,
+                        const std::vector<JobStep>& steps, const std::string& cwd,
+                        const std::vector<std::string>& extra_env) {
+    keep_standard_descriptors_open();
+    JobRun run{false, -1, "", false, {}};
+    int master = -1;
+    std::vector<char*> argv = build_argv(program, args);
+    const pid_t keeper = forkpty(&master, nullptr, nullptr, nullptr);
+    if (keeper < 0) return run;
+    if (keeper == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        apply_job_environment(extra_env);
+        keep_job(program, argv);
+    }
+    run.started = true;
+    auto read_some = [&](int timeout_ms) {
+        pollfd fd{master, POLLIN, 0};
+        if (poll(&fd, 1, timeout_ms) <= 0) return false;
+        char chunk[4096];
+        const ssize_t got = read(master, chunk, sizeof chunk);
+        if (got <= 0) return false;
+        run.screen.append(chunk, static_cast<std::size_t>(got));
+        return true;
+    };
+    auto type = [&](const std::string& keys) {
+        for (char c : keys) {
+            if (write(master, &c, 1) != 1) break;
+            usleep(20000);
+        }
+    };
+    bool ended = false;
+    int raw = 0;
+    std::size_t seen = 0;
+    for (const JobStep& step : steps) {
+        if (ended) break;
+        auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (!step.wait_for.empty() && run.screen.find(step.wait_for, seen) == std::string::npos &&
+               Clock::now() < deadline) {
+            read_some(100);
+        }
+        const std::size_t at = run.screen.find(step.wait_for, seen);
+        if (at != std::string::npos) seen = at + step.wait_for.size();
+        deadline = Clock::now() + std::chrono::seconds(10);
+        while (step.wait_for_key_mode && !terminal_in_key_mode(master) && Clock::now() < deadline) read_some(20);
+        // A moment for the program to reach its read after the prompt.
+        usleep(100000);
+        type(step.type);
+        if (step.then == JobStep::Then::send_signal) {
+            const pid_t job = tcgetpgrp(master);
+            if (job > 0) kill(-job, step.signal);
+        } else if (step.then == JobStep::Then::stop_and_continue) {
+            termios settings{};
+            tcgetattr(master, &settings);
+            const bool was_key_mode = terminal_in_key_mode(master);
+            type(std::string(1, static_cast<char>(settings.c_cc[VSUSP])));
+            StopSeen stop{false, false, false, 0};
+            deadline = Clock::now() + std::chrono::seconds(10);
+            while (Clock::now() < deadline) {
+                const pid_t got = waitpid(keeper, &raw, WUNTRACED | WNOHANG);
+                if (got == keeper && WIFSTOPPED(raw)) {
+                    stop.stopped = true;
+                    break;
+                }
+                if (got == keeper) {
+                    ended = true;
+                    break;
+                }
+                read_some(20);
+            }
+            while (read_some(100)) {
+            }
+            stop.screen_at_stop = run.screen.size();
+            stop.restored_while_stopped = stop.stopped && terminal_in_own_settings(master);
+            if (stop.stopped) {
+                kill(keeper, SIGCONT);
+                deadline = Clock::now() + std::chrono::seconds(10);
+                while (was_key_mode && !terminal_in_key_mode(master) && Clock::now() < deadline) read_some(20);
+                stop.key_mode_after_continue = terminal_in_key_mode(master);
+            }
+            run.stops.push_back(stop);
+        }
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (!ended && Clock::now() < deadline) {
+        read_some(100);
+        const pid_t got = waitpid(keeper, &raw, WNOHANG);
+        if (got == keeper) ended = true;
+    }
+    while (read_some(100)) {
+    }
+    if (!ended) {
+        const pid_t job = tcgetpgrp(master);
+        if (job > 0 && job != keeper) kill(-job, SIGKILL);
+        kill(keeper, SIGKILL);
+        waitpid(keeper, &raw, 0);
+    }
+    run.status = decode_status(raw);
+    run.terminal_restored = terminal_in_own_settings(master);
+    close(master);
+    return run;
+}

@@ -52,3 +52,45 @@ void write_file(const std::string& path, const std::string& bytes);
 bool path_exists(const std::string& path);
 std::string sha256_hex(const std::string& bytes);
 std::string hex_bytes(const std::string& bytes);
+
+// Runs program with standard input read from the file at input_path (a
+// device such as /dev/zero included) and standard output and error caught.
+// A program still running after time_limit_seconds is killed; timed_out says so.
+struct FileInputRun {
+    RunResult result;
+    bool timed_out;
+};
+FileInputRun run_program_with_input_file(const std::string& program, const std::vector<std::string>& args,
+                                         const std::string& input_path, const std::string& cwd,
+                                         int time_limit_seconds, const std::vector<std::string>& extra_env = {});
+
+// Runs program at a pseudo-terminal as a shell with job control runs it: as
+// the foreground job of a process group of its own, below a small keeper
+// process of the session, so that Ctrl-Z really stops it.  extra_env entries
+// "NAME=value" set a variable, a bare "NAME" removes it; the signals a
+// shell would reset are at their defaults.  Every wait is bounded.
+struct JobStep {
+    enum class Then { go_on, stop_and_continue, send_signal };
+    std::string wait_for;   // typed once the output holds this (empty: at once)
+    std::string type;
+    bool wait_for_key_mode = false;  // and, before typing, the terminal is in key mode (no echo)
+    Then then = Then::go_on;
+    int signal = 0;  // sent to the job after typing, for Then::send_signal
+};
+// What a stop by Ctrl-Z (typed after the step's keys) looked like.
+struct StopSeen {
+    bool stopped;                  // the program stopped within the time limit
+    bool restored_while_stopped;   // line editing, echo and Return as line feed were back on
+    bool key_mode_after_continue;  // after SIGCONT echo was off again (waited for, bounded)
+    std::size_t screen_at_stop;    // how much of the screen had been written at the stop
+};
+struct JobRun {
+    bool started;
+    int status;  // exit status, or 128 + signal number
+    std::string screen;
+    bool terminal_restored;  // as for run_in_terminal, once the program has ended
+    std::vector<StopSeen> stops;
+};
+JobRun run_terminal_job(const std::string& program, const std::vector<std::string>& args,
+                        const std::vector<JobStep>& steps, const std::string& cwd,
+                        const std::vector<std::string>& extra_env = {});
