@@ -51,8 +51,8 @@ std::string dos_path_to_host(const char* dos_path) {
     }
     std::string host;
     for (std::size_t i = 0; i < components.size(); ++i) {
-        if (i == 0 && components[i].empty()) {
-            host = "/";  // an absolute path keeps its root
+        if (i == 0 && components[i].empty() && components.size() > 1) {
+            host = "/";  // an absolute path keeps its root; an empty name stays empty
             continue;
         }
         const std::string directory = host == "/" ? "/" : host;
