@@ -51,7 +51,8 @@ void check_terminal() {
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         struct sigaction previous{};
         sigaction(signal_number, nullptr, &previous);
-        if (previous.sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
+        // A handler the program installed itself (install_ending_signals) stays.
+        if (previous.sa_handler == SIG_DFL) sigaction(signal_number, &action, nullptr);
     }
 }
 
