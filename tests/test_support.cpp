@@ -103,7 +103,7 @@ void apply_limits(const RunLimits& limits) {
         if (pipe(gone) != 0 || dup2(gone[1], 1) < 0) _exit(125);
         close(gone[0]);
         close(gone[1]);
-        signal(SIGPIPE, SIG_DFL);
+        signal(SIGPIPE, limits.sigpipe_ignored ? SIG_IGN : SIG_DFL);
     }
     if (limits.as_nobody) {
         if (const passwd* user = nobody()) {
@@ -211,6 +211,7 @@ PausedRun start_paused(const std::string& program, const std::vector<std::string
         if (chdir(cwd.c_str()) != 0) _exit(126);
         apply_environment(extra_env);
         setenv("KRV_TEST_PAUSE", stage.c_str(), 1);
+        signal(SIGPIPE, SIG_DFL);
         execv(program.c_str(), argv.data());
         _exit(127);
     }

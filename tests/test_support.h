@@ -38,6 +38,7 @@ struct RunLimits {
     std::string stdout_path;
     bool stdout_reader_gone = false;
     bool as_nobody = false;
+    bool sigpipe_ignored = false;  // with stdout_reader_gone: SIGPIPE ignored, so writes fail with EPIPE
 };
 RunResult run_program_limited(const std::string& program, const std::vector<std::string>& args,
                               const std::string& input, const std::string& cwd,
@@ -48,7 +49,8 @@ int nobody_uid();
 int nobody_gid();
 
 // A run held at a pause point (KRV_TEST_PAUSE): started with its input on a
-// pipe and its output streams on /dev/null, and stopped there.
+// pipe, its output streams on /dev/null and every signal in its default
+// disposition, and stopped there.
 struct PausedRun {
     int pid;
     bool stopped;  // false when it ended before reaching the pause point
