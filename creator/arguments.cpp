@@ -1,9 +1,9 @@
 // The creator's command line.  Arguments are examined from the last to the
 // first, so the first occurrence of an option on the command line is the one
-// applied last, and wins.
+// applied last, and wins.  Examining them never ends the program: a word that
+// fits no row gives the usage text and the exit status to end with.
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "creation.h"
 #include <kravon/text.h>
@@ -25,9 +25,9 @@ const char* const usage_lines[] = {
     "\t[-Ixx]\t\txx is likelyhood of iron\n",
 };
 
-[[noreturn]] void show_usage() {
+int show_usage() {
     for (const char* line : usage_lines) std::fputs(line, stdout);
-    std::exit(exit_usage);
+    return exit_usage;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -51,50 +51,51 @@ void set_value_option(int16_t& setting, const char* argument) {
     setting = value;
 }
 
-void examine_option(Creation& creation, const char* argument) {
+// 0 when the option was taken, otherwise the usage status.
+int examine_option(Creation& creation, const char* argument) {
     if (argument[1] == 's' && argument[2] == '=') {
         creation.sector_path = argument + 3;
-        creation.sector_path_is_host = true;
-        ++creation.trial_flag;
-        return;
+        count_up(creation.trial_flag);
+        return 0;
     }
     switch (argument[1]) {
-        case 't': ++creation.trace_flag; return;
-        case 'c': ++creation.cream_flag; return;
-        case 'S': set_value_option(creation.sea_percentage, argument); return;
-        case 'L': set_value_option(creation.wilderness_percentage, argument); return;
-        case 'M': set_value_option(creation.mountain_percentage, argument); return;
-        case 'V': set_value_option(creation.volcano_count, argument); return;
-        case 'P': set_value_option(creation.gold_likelihood, argument); return;
-        case 'I': set_value_option(creation.iron_likelihood, argument); return;
-        case 'd': ++creation.debug_flag; return;
-        default: show_usage();
+        case 't': count_up(creation.trace_flag); return 0;
+        case 'c': count_up(creation.cream_flag); return 0;
+        case 'S': set_value_option(creation.sea_percentage, argument); return 0;
+        case 'L': set_value_option(creation.wilderness_percentage, argument); return 0;
+        case 'M': set_value_option(creation.mountain_percentage, argument); return 0;
+        case 'V': set_value_option(creation.volcano_count, argument); return 0;
+        case 'P': set_value_option(creation.gold_likelihood, argument); return 0;
+        case 'I': set_value_option(creation.iron_likelihood, argument); return 0;
+        case 'd': count_up(creation.debug_flag); return 0;
+        default: return show_usage();
     }
 }
 
 }  // namespace
 
-void examine_arguments(Creation& creation, int argc, char** argv) {
+int examine_arguments(Creation& creation, int argc, char** argv) {
     for (int i = argc - 1; i >= 1; --i) {
         const char* argument = argv[i];
         if (argument[0] == '-') {
-            examine_option(creation, argument);
+            if (const int status = examine_option(creation, argument); status != 0) return status;
         } else if (is_digit(argument[0])) {
             creation.world_creation_number = leading_number(argument);
             seed_random(creation.generator, creation.world_creation_number);
         } else {
-            show_usage();
+            return show_usage();
         }
     }
     // A trial world's path must name a file and fit the game's 15 characters.
     if (creation.trial_flag != 0) {
         const char* path = creation.sector_path;
         int length = 0;
-        while (path[length] != '\0') ++length;
+        while (path[length] != '\0' && length <= max_sector_path_length) ++length;
         if (length == 0 || length > max_sector_path_length) {
             std::printf("The trial world path must have 1 to %d characters: \"%s\"\n", max_sector_path_length,
                         path);
-            std::exit(exit_usage);
+            return exit_usage;
         }
     }
+    return 0;
 }

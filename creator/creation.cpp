@@ -1,11 +1,27 @@
-// Helpers shared by the creator's steps.
+// Helpers shared by the creator's steps, and the one way out of a creation
+// that does not succeed.
 
 #include "creation.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-#include <kravon/platform/files.h>
+#include <kravon/platform/staging.h>
+#include <kravon/tables.h>
+
+void set_defaults(Creation& c) {
+    std::memset(&c, 0, sizeof c);
+    c.iron_likelihood = 45;
+    c.gold_likelihood = 29;
+    c.sea_percentage = 55;
+    c.mountain_percentage = 8;
+    c.wilderness_percentage = 37;
+    c.sector_path = sector_file_path;
+    c.band_table[0] = {designation_wilderness, 0, 0};
+    c.band_table[1] = {designation_mountain, 0, 0};
+    c.band_table[2] = {designation_sea, 0, 0};
+}
 
 Position draw_position(Creation& c) {
     const int16_t x = static_cast<int16_t>((next_random(c.generator) / 4) % world_width);
@@ -13,11 +29,11 @@ Position draw_position(Creation& c) {
     return {x, y};
 }
 
-void end_with_write_failure(const char* shown_path) {
-    std::printf("Write to %s failed.\n", shown_path);
-    std::exit(exit_refused);
+void count_up(int16_t& flag) {
+    if (flag < flag_limit) ++flag;
 }
 
-void write_or_fail(int handle, const void* bytes, long count, const char* shown_path) {
-    if (file_write(handle, bytes, static_cast<std::size_t>(count)) != count) end_with_write_failure(shown_path);
+void end_creation(int status) {
+    remove_staging_now();
+    std::exit(status);
 }

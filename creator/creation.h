@@ -1,7 +1,7 @@
 // The state of one world creation: the settings taken from the command line,
 // the lists of volcanoes, gold strikes and river sources, the designation
-// tally and the work buffers of the terrain passes.  The driver owns one of
-// these for the whole run and hands it to each step in turn.
+// tally, the whole world being made, and the files it is written into.  The
+// driver owns one of these for the whole run and hands it to each step in turn.
 #pragma once
 
 #include <cstdint>
@@ -10,21 +10,25 @@
 #include <kravon/coordinates.h>
 #include <kravon/random.h>
 #include <kravon/records.h>
+#include <kravon/record_access.h>
 
-// Exit statuses of the creator.
+// Exit statuses of the creator, each raised only through end_creation.
 constexpr int exit_done = 0;
 constexpr int exit_refused = 1;  // also a failed creation and the end of a trial world
 constexpr int exit_usage = 2;
-// 3, a sector that cannot be read back, is record access's exit_record_unreadable.
+// 3, a sector that cannot be read back, is record access's exit_record_unreadable;
+// with the world in memory the creator no longer meets it.
 
 constexpr int16_t world_area = world_width * world_height;
 constexpr int16_t max_volcanoes = 100;
 constexpr int16_t gold_strike_count = world_area / 277 + 2;  // 29
 constexpr int16_t river_count = world_area / 100 + 2;        // 79
 constexpr int16_t tallied_designations = 23;                 // designation indexes 0..22
-constexpr int row_buffer_capacity = 128;
 constexpr int histogram_size = 1024;
 constexpr int max_sector_path_length = 15;
+// A flag counts its options up to here and stays there, so that no number
+// of repetitions turns it back to "not given".
+constexpr int16_t flag_limit = INT16_MAX;
 
 // One elevation band, from the highest ground down: wilderness, mountain, sea.
 struct BandRow {
@@ -42,12 +46,11 @@ struct Creation {
     int16_t volcano_count;
     int16_t gold_likelihood;
     int16_t iron_likelihood;
-    int16_t trial_flag;  // the four flags count their options
+    int16_t trial_flag;  // the four flags count their options, up to flag_limit
     int16_t trace_flag;
     int16_t cream_flag;
     int16_t debug_flag;
-    const char* sector_path;   // ".\DATA\krvsect", or the trial world's own path
-    bool sector_path_is_host;  // a trial path is the user's own, used as given
+    const char* sector_path;  // ".\DATA\krvsect", or the trial world's own path as given
     uint16_t world_creation_number;
     int32_t creation_time;
     float creation_float;  // creation time / 59, stored in every nation record
@@ -61,36 +64,70 @@ struct Creation {
     Position river_sources[river_count];
     BandRow band_table[band_count];
     int16_t designation_tally[tallied_designations];
-    SectorRecord row_buffer[row_buffer_capacity];
     uint16_t histogram[histogram_size];
     int16_t highest_elevation;
     int16_t lowest_elevation;
     int16_t bucket_width;
 
-    // Set when a message file or the log could not be made: the run goes on
-    // but does not end with success.
-    int exit_status_at_end;
+    // The whole world, record i at index i as in the sector file: every pass
+    // works here, and the sector file is written once, at the end.
+    SectorRecord world[sector_count];
 };
+
+// The defaults of a creation: every field zero, then the likelihoods,
+// percentages, the sector path and the band table's designations.
+void set_defaults(Creation& creation);
 
 // Draws a position: x = (R / 4) mod W, then y = (R / 4) mod H.
 Position draw_position(Creation& creation);
 
-// A data file refused a write: "Write to %s failed." and exit status 1, so
-// that a truncated world is never reported as made.
-[[noreturn]] void end_with_write_failure(const char* shown_path);
-// Writes count bytes at the file's position, or ends with the write failure.
-void write_or_fail(int handle, const void* bytes, long count, const char* shown_path);
+// Adds one to a flag, up to flag_limit.
+void count_up(int16_t& flag);
 
-// Command line (arguments.cpp): fills the settings, or ends with the usage text.
-void examine_arguments(Creation& creation, int argc, char** argv);
+// The one way out of a creation that does not succeed: whatever was staged
+// is removed (and DATA, if this run made it), then the program ends.
+[[noreturn]] void end_creation(int status);
 
-// Fresh data files and country 0 (fresh_files.cpp).
-// The path of this system for a game path, or for the user's own trial path as given.
-std::string host_path_of(const char* path, bool path_is_host);
-int create_fresh_file(const Creation& creation, const char* path, bool path_is_host);
+// Command line (arguments.cpp): fills the settings and returns 0, or prints
+// the usage text (or the trial path's refusal) and returns the exit status
+// to end with.  Never ends the program itself.
+int examine_arguments(Creation& creation, int argc, char** argv);
+
+// The world's files (world_files.cpp).  Each is made under its own name in a
+// staging folder and moved into place only when the whole world is made.
+enum WorldFileSlot {
+    slot_nation,
+    slot_sector,
+    slot_ship,
+    slot_telegram_first,  // telegrams 7 down to 0 follow in this order
+    slot_treaty = slot_telegram_first + country_count,
+    slot_loan,
+    slot_news,
+    slot_log,
+    world_file_count
+};
+// Takes the lock on DATA (made first when missing), clears what killed runs
+// left, and finds the world's files as they are named there.
+void open_world_folder(Creation& creation);
+// At a file's turn: the existence test (when the file has one and -cream was
+// not given), the refusal of anything but a regular file or a link, and the
+// staged file.  Every failure ends the creation with its message.
+void make_world_file(const Creation& creation, int slot, bool existence_test);
+// The trial world's one file, beside its own path.
+void make_trial_file(const Creation& creation);
+// Writes the whole content of a staged file (or the trial file), or ends the
+// creation with "Write to %s failed.".
+void write_world_file(int slot, const void* bytes, long count);
+// Checks the console output, flushes the files to disk and moves them into
+// place: all or nothing.  Returns only when the new world stands.
+void put_world_in_place();
+void put_trial_world_in_place();
+
+// Country 0 and the fresh files (fresh_files.cpp).
 void create_country_0(Creation& creation);
 void write_blank_countries();
-void create_message_files(Creation& creation);
+void create_message_files(const Creation& creation);
+void write_creation_log(const Creation& creation);
 
 // Terrain (volcanoes.cpp, terrain.cpp, rivers.cpp).
 void place_volcanoes(Creation& creation);
@@ -101,10 +138,23 @@ double table_sine(uint16_t angle);
 int16_t gold_content(int16_t g, int16_t p, int16_t r);
 // The number of sectors that lie below a band with this remaining percentage.
 int32_t band_target(int16_t remaining);
-void determine_sector_types(Creation& creation);
+// map_distance(dx, dy) for the differences of two positions of the world
+// (|dx| < world_width, |dy| < world_height), without a remainder.
+int16_t terrain_distance(int16_t dx, int16_t dy);
+// point_distance(p, q) for two positions of the world, by terrain_distance.
+int16_t terrain_point_distance(Position p, Position q);
+// The first pass: elevation, mineral and gold of every sector.
+void elevation_pass(Creation& creation);
+void histogram_pass(Creation& creation);
 void set_band_thresholds(Creation& creation);
+void designation_pass(Creation& creation);
+void determine_sector_types(Creation& creation);
 void lay_rivers(Creation& creation);
 // Draws the river sources, each within distance 4 of a volcano.
 void choose_sources(Creation& creation);
 // Lets one river flow from source; returns its length.
 int16_t let_river_flow(Creation& creation, Position source);
+// The final pass: no finished world keeps the elevations, and the origin
+// becomes the deity's sanctuary.
+void clear_elevations(Creation& creation);
+void make_sanctuary(Creation& creation);

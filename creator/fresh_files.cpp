@@ -1,18 +1,16 @@
-// The creator's file side: making data files without overwriting an old
-// world by accident, country 0 with the operator's answers, the blank
-// countries, and the empty message files and creation log.
+// The creator's file side: country 0 with the operator's answers, the blank
+// countries, and the empty message files and the creation log.  Each file is
+// made at its turn through make_world_file, which refuses an old world's file
+// without -cream; the bytes go into the staged files and reach the world's
+// names only when the whole creation has succeeded (world_files.cpp).
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include <kravon/console_input.h>
 #include "creation.h"
-#include <kravon/platform/files.h>
-#include <kravon/record_access.h>
 #include <kravon/tables.h>
-#include <kravon/wu.h>
 
 namespace {
 
@@ -20,42 +18,16 @@ constexpr int16_t name_size = 19;
 constexpr int16_t representative_size = 16;
 constexpr int16_t password_size = 6;
 
-// Creates a message file (or the log) with the fresh-file rule and closes it.
-// A failure has been reported; the run goes on but will not end with success.
-void create_and_close(Creation& creation, const char* path) {
-    const int handle = create_fresh_file(creation, path, false);
-    if (handle < 0) {
-        creation.exit_status_at_end = exit_refused;
-        return;
-    }
-    file_close(handle);
-}
+// Country 0 first, then the blank countries: the nation file's whole content,
+// written in one piece once the last record is known.
+NationRecord nation_file_records[country_count];
 
 }  // namespace
 
-std::string host_path_of(const char* path, bool path_is_host) {
-    return path_is_host ? std::string(path) : dos_path_to_host(path);
-}
-
-int create_fresh_file(const Creation& creation, const char* path, bool path_is_host) {
-    const std::string host = host_path_of(path, path_is_host);
-    // Existence is asked of the directory, not by opening the file: a file
-    // that exists but cannot be read must not be taken as absent and cut.
-    if (creation.cream_flag == 0 && file_exists(host)) {
-        std::printf("%s already exists.  Remove it to do creation\n", path);
-        std::exit(exit_refused);
-    }
-    if (!path_is_host) make_parent_directory(host);
-    const int handle = file_create(host);
-    if (handle < 0) std::printf("Creation of %s failed.\n", path);
-    return handle;
-}
-
 void create_country_0(Creation& creation) {
-    nation_file = create_fresh_file(creation, nation_file_path, false);
-    if (nation_file < 0) std::exit(exit_refused);
+    make_world_file(creation, slot_nation, true);
 
-    NationRecord& country = nation_buffer;
+    NationRecord& country = nation_file_records[0];
     std::memset(&country, 0, sizeof country);
     std::fputs("Name for Country 0? ", stdout);
     std::fflush(stdout);
@@ -66,6 +38,8 @@ void create_country_0(Creation& creation) {
     std::fputs("Enter password: ", stdout);
     std::fflush(stdout);
     input_password(country.password, password_size);
+    // The last key of the dialogue: the terrain passes run with the terminal as it was.
+    end_key_input();
 
     // Mask up to the first zero; whatever a zero key left behind it is
     // cleared, so no typed key is ever stored unmasked.
@@ -88,31 +62,37 @@ void create_country_0(Creation& creation) {
     country.word_98 = 1;
     country.long_72 = 99999;
     country.float_90 = creation.creation_float;
-
-    file_seek(nation_file, 0, SeekFrom::start);
-    write_or_fail(nation_file, &country, sizeof country, nation_file_path);
     std::printf("\nAll praise to %s of %s!\n", country.representative, country.name);
 }
 
 void write_blank_countries() {
-    NationRecord& blank = nation_buffer;
+    NationRecord blank = nation_file_records[0];
     std::memset(blank.name, 0, sizeof blank.name);
     std::memset(blank.representative, 0, sizeof blank.representative);
     std::memset(blank.password, 0, sizeof blank.password);
     blank.news_tag = 0;
     blank.status = 0;
-    for (int16_t n = 1; n < country_count; ++n) write_or_fail(nation_file, &blank, sizeof blank, nation_file_path);
+    for (int16_t n = 1; n < country_count; ++n) nation_file_records[n] = blank;
+    write_world_file(slot_nation, nation_file_records, sizeof nation_file_records);
 }
 
-void create_message_files(Creation& creation) {
-    create_and_close(creation, ship_file_path);
-    // Telegram files are emptied whatever the cream flag, and a failure is not reported.
-    for (int16_t n = country_count - 1; n >= 0; --n) {
-        const int handle = file_create(dos_path_to_host(telegram_name(n)));
-        file_close(handle);
+void create_message_files(const Creation& creation) {
+    make_world_file(creation, slot_ship, true);
+    // Telegram files have no existence test: an old one is replaced by an
+    // empty one, whatever the cream flag.
+    for (int slot = slot_telegram_first; slot < slot_telegram_first + country_count; ++slot) {
+        make_world_file(creation, slot, false);
     }
-    create_and_close(creation, treaty_file_path);
-    create_and_close(creation, loan_file_path);
-    create_and_close(creation, news_file_path);
-    create_and_close(creation, creation_log_path);
+    make_world_file(creation, slot_treaty, true);
+    make_world_file(creation, slot_loan, true);
+    make_world_file(creation, slot_news, true);
+    make_world_file(creation, slot_log, true);
+}
+
+// The log is made afresh with the other files, so it holds exactly this one line.
+void write_creation_log(const Creation& creation) {
+    char line[64];
+    const int length = std::snprintf(line, sizeof line, "World creation number = %u\r\n",
+                                     static_cast<unsigned>(creation.world_creation_number));
+    write_world_file(slot_log, line, length);
 }

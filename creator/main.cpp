@@ -1,35 +1,23 @@
 // krvcre, the world creator: a seed and land percentages in; volcanoes, gold
 // strikes, elevation, terrain bands, rivers, the sanctuary, country 0 and
 // every data file out.  main reads like the run order of one creation.
+//
+// The new world is made whole before any of it is shown to the game: every
+// file is staged aside and moved into place at the very end (world_files.cpp),
+// so any failure, signal or refusal on the way leaves the old world as it was.
 
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "creation.h"
 #include <kravon/platform/clock.h>
-#include <kravon/platform/files.h>
-#include <kravon/record_access.h>
+#include <kravon/platform/signals.h>
+#include <kravon/platform/streams.h>
 #include <kravon/tables.h>
-#include <kravon/terminal.h>
 
 namespace {
 
 Creation creation;  // the one creation of this run
-
-void set_defaults(Creation& c) {
-    std::memset(&c, 0, sizeof c);
-    c.iron_likelihood = 45;
-    c.gold_likelihood = 29;
-    c.sea_percentage = 55;
-    c.mountain_percentage = 8;
-    c.wilderness_percentage = 37;
-    c.sector_path = sector_file_path;
-    c.sector_path_is_host = false;
-    c.band_table[0] = {designation_wilderness, 0, 0};
-    c.band_table[1] = {designation_mountain, 0, 0};
-    c.band_table[2] = {designation_sea, 0, 0};
-}
 
 void read_clock(Creation& c) {
     c.creation_time = clock_now();
@@ -41,7 +29,7 @@ void read_clock(Creation& c) {
 void check_percentages(Creation& c) {
     if (c.sea_percentage + c.mountain_percentage + c.wilderness_percentage != 100) {
         std::printf("\nPercentages do not add to 100%%.");
-        std::exit(exit_refused);
+        end_creation(exit_refused);
     }
     c.band_table[0].percentage = c.wilderness_percentage;
     c.band_table[1].percentage = c.mountain_percentage;
@@ -62,38 +50,15 @@ void print_likelihoods(const Creation& c) {
     std::printf("Likelihood of Wilderness %5d%%\n", c.band_table[0].percentage);
 }
 
-void create_sector_file(Creation& c) {
-    const int handle = create_fresh_file(c, c.sector_path, c.sector_path_is_host);
-    if (handle < 0) std::exit(exit_refused);
-    file_close(handle);
-    sector_file = file_open_read_write(host_path_of(c.sector_path, c.sector_path_is_host));
-    if (sector_file < 0) std::exit(exit_refused);
-}
-
-// The elevation is the creator's working value only: no finished world keeps it.
-void clear_elevations(const Creation& c) {
-    SectorRecord record;
-    file_seek(sector_file, 0, SeekFrom::start);
-    for (int32_t i = 0; i < int32_t{world_width} * world_height; ++i) {
-        if (file_read(sector_file, &record, sizeof record) != static_cast<long>(sizeof record)) break;
-        record.elevation = 0;
-        file_seek(sector_file, -static_cast<long>(sizeof record), SeekFrom::current);
-        write_or_fail(sector_file, &record, sizeof record, c.sector_path);
+void create_sector_file(const Creation& c) {
+    if (c.trial_flag != 0) {
+        make_trial_file(c);
+    } else {
+        make_world_file(c, slot_sector, true);
     }
 }
 
-// The origin sector becomes the deity's sanctuary.  The tally keeps counting
-// it under the terrain it had, so the summary never shows a sanctuary.
-void make_sanctuary(const Creation& c) {
-    SectorRecord record = {};
-    file_seek(sector_file, 0, SeekFrom::start);
-    file_read(sector_file, &record, sizeof record);
-    record.designation = designation_sanctuary;
-    record.efficiency = 99;
-    record.commodities[0] = 127;
-    file_seek(sector_file, 0, SeekFrom::start);
-    write_or_fail(sector_file, &record, sizeof record, c.sector_path);
-}
+void write_sector_file(const Creation& c) { write_world_file(slot_sector, c.world, sizeof c.world); }
 
 void print_summary(const Creation& c) {
     for (int d = 0; d < tallied_designations; ++d) {
@@ -104,39 +69,29 @@ void print_summary(const Creation& c) {
     std::printf("World creation number = %u\n", static_cast<unsigned>(c.world_creation_number));
 }
 
-[[noreturn]] void write_creation_log(const Creation& c) {
-    const int log = file_open_read_write(dos_path_to_host(creation_log_path));
-    if (log < 0) {
-        move_cursor(24, 1);
-        std::printf("Error: logfile missing or corrupt in DATA directory.");
-        std::fflush(stdout);
-        wait_seconds(2);
-        std::exit(exit_refused);
-    }
-    char line[64];
-    const int length = std::snprintf(line, sizeof line, "World creation number = %u\r\n",
-                                     static_cast<unsigned>(c.world_creation_number));
-    file_seek(log, 0, SeekFrom::end);
-    write_or_fail(log, line, length, creation_log_path);
-    file_close(log);
-    std::exit(c.exit_status_at_end);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    prepare_standard_streams();
+    install_ending_signals();
+    // A file size limit is a failed write with its message, not a silent end.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     set_defaults(creation);
     read_clock(creation);
-    examine_arguments(creation, argc, argv);
+    if (const int status = examine_arguments(creation, argc, argv); status != 0) end_creation(status);
     check_percentages(creation);
 
     if (creation.trial_flag == 0) {
+        open_world_folder(creation);
+        pause_point("locked");
         create_country_0(creation);
         print_world_size();
         write_blank_countries();
     }
     print_likelihoods(creation);
 
+    pause_point("volcanoes");
     place_volcanoes(creation);
     place_gold_strikes(creation);
 
@@ -145,10 +100,16 @@ int main(int argc, char** argv) {
     lay_rivers(creation);
     clear_elevations(creation);
     make_sanctuary(creation);
+    write_sector_file(creation);
 
     print_summary(creation);
-    if (creation.trial_flag != 0) return exit_refused;
+    if (creation.trial_flag != 0) {
+        put_trial_world_in_place();
+        end_creation(exit_refused);  // a trial world ends as a refusal: no world was made
+    }
 
     create_message_files(creation);
     write_creation_log(creation);
+    put_world_in_place();
+    return exit_done;
 }

@@ -5,13 +5,13 @@
 // The river carries the lowest elevation seen so far and steps onto the
 // lowest land neighbour that is no higher (the one scanned last wins a tie).
 // It can never step onto sea, so it neither flows back nor crosses an earlier
-// river, and it ends where no such neighbour is left.
+// river, and it ends where no such neighbour is left.  The sectors are read
+// and changed in the world in memory, record by record as the file holds them.
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "creation.h"
-#include <kravon/record_access.h>
+#include <kravon/platform/clock.h>
 #include <kravon/tables.h>
 
 namespace {
@@ -20,10 +20,12 @@ constexpr int16_t source_reach = 5;  // a source lies below this distance from a
 
 bool near_a_volcano(const Creation& creation, Position p) {
     for (int16_t v = static_cast<int16_t>(creation.volcano_count - 1); v >= 0; --v) {
-        if (point_distance(p, creation.volcano_list[v]) < source_reach) return true;
+        if (terrain_point_distance(p, creation.volcano_list[v]) < source_reach) return true;
     }
     return false;
 }
+
+SectorRecord& sector_at(Creation& creation, Position p) { return creation.world[p.y * world_width + p.x]; }
 
 }  // namespace
 
@@ -41,14 +43,18 @@ void choose_sources(Creation& creation) {
 namespace {
 
 void turn_into_sea(Creation& creation, Position p) {
-    read_sector(p.x, p.y);
-    --creation.designation_tally[sector_buffer.designation < tallied_designations ? sector_buffer.designation : 0];
+    SectorRecord& sector = sector_at(creation, p);
+    --creation.designation_tally[sector.designation < tallied_designations ? sector.designation : 0];
     ++creation.designation_tally[designation_sea];
-    sector_buffer.designation = designation_sea;
-    if (write_sector(p.x, p.y) != static_cast<long>(sizeof sector_buffer)) end_with_write_failure(creation.sector_path);
+    sector.designation = designation_sea;
 }
 
-int16_t wrapped(int16_t value, int16_t size) { return static_cast<int16_t>((value + size) % size); }
+// A neighbour's coordinate, across the world's edge where it lies beyond it.
+int16_t wrapped(int16_t value, int16_t size) {
+    if (value < 0) return static_cast<int16_t>(value + size);
+    if (value >= size) return static_cast<int16_t>(value - size);
+    return value;
+}
 
 }  // namespace
 
@@ -65,10 +71,10 @@ int16_t let_river_flow(Creation& creation, Position source) {
                 if (dx == 0 && dy == 0) continue;
                 const Position neighbour = {wrapped(static_cast<int16_t>(current.x + dx), world_width),
                                             wrapped(static_cast<int16_t>(current.y + dy), world_height)};
-                read_sector(neighbour.x, neighbour.y);
-                if (sector_buffer.elevation <= lowest && sector_buffer.designation != designation_sea) {
+                const SectorRecord& sector = sector_at(creation, neighbour);
+                if (sector.elevation <= lowest && sector.designation != designation_sea) {
                     next = neighbour;
-                    lowest = static_cast<uint16_t>(sector_buffer.elevation);
+                    lowest = static_cast<uint16_t>(sector.elevation);
                 }
             }
         }
@@ -79,6 +85,7 @@ int16_t let_river_flow(Creation& creation, Position source) {
 }
 
 void lay_rivers(Creation& creation) {
+    pause_point("rivers");
     std::fputs("\nRivers\n", stdout);
     choose_sources(creation);
     for (int16_t r = river_count - 1; r >= 0; --r) {

@@ -7,9 +7,10 @@
 // highest L percent wilderness, the next M percent mountain, the lowest S
 // percent sea, to within one histogram bucket and ties.
 //
-// The world is never held in memory whole: pass 1 writes every row, pass 2
-// reads every row back into a 1024-bucket elevation histogram, and pass 3
-// reads, classifies and rewrites every row in place.
+// The passes work on the whole world in memory (248 KB), row by row in file
+// order: pass 1 makes every sector, pass 2 counts the elevations into a
+// 1024-bucket histogram, and pass 3 classifies every sector.  The sector
+// file is written once, when the world is finished.
 //
 // Worked numbers for the default shares on 88 x 88: the wilderness band keeps
 // 100 - 37 = 63 percent of the world below it, a target of
@@ -21,8 +22,7 @@
 #include <cstdio>
 
 #include "creation.h"
-#include <kravon/platform/files.h>
-#include <kravon/record_access.h>
+#include <kravon/platform/clock.h>
 #include <kravon/tables.h>
 
 namespace {
@@ -67,67 +67,161 @@ const double quarter_wave[257] = {
 // Spreads each gold strike's influence over this many sectors per unit of distance.
 constexpr int16_t gold_spread = (world_width > world_height ? world_width : world_height) / 16 + 1;
 
+// The distance rule folds each difference to the short way round the world
+// (wrap_x: add half the width, add whole widths while not positive, take the
+// remainder, subtract half the width again) and then takes the larger folded
+// component, made absolute, plus half the smaller.  The first pass measures
+// about 600,000 distances, all of them between two positions of the world,
+// so each difference lies in -(W - 1) .. W - 1 and -(H - 1) .. H - 1.  For
+// those the distance is looked up in a table made at compile time by the
+// same steps, instead of two remainders per term.  A test holds
+// terrain_distance against map_distance for every such difference.
+constexpr int32_t folded(int32_t d, int32_t size) {
+    const int32_t half = size >> 1;
+    int32_t v = d + half;
+    while (v <= 0) v += size;
+    return (v - 1) % size - half + 1;
+}
+
+// The largest distance on the world: the larger half-size plus half the smaller (66 on 88 x 88).
+constexpr int max_distance = (world_width > world_height ? world_width / 2 + world_height / 2 / 2
+                                                         : world_height / 2 + world_width / 2 / 2);
+static_assert(max_distance < 256, "distances of this world do not fit the table");
+
+struct DistanceTable {
+    uint8_t distance[2 * world_height - 1][2 * world_width - 1];  // [dy + H - 1][dx + W - 1]
+};
+
+constexpr DistanceTable make_distance_table() {
+    DistanceTable table{};
+    for (int32_t dy = 1 - world_height; dy < world_height; ++dy) {
+        for (int32_t dx = 1 - world_width; dx < world_width; ++dx) {
+            const int32_t a = folded(dx, world_width) < 0 ? -folded(dx, world_width) : folded(dx, world_width);
+            const int32_t b = folded(dy, world_height) < 0 ? -folded(dy, world_height) : folded(dy, world_height);
+            table.distance[dy + world_height - 1][dx + world_width - 1] =
+                static_cast<uint8_t>(a <= b ? b + a / 2 : a + b / 2);
+        }
+    }
+    return table;
+}
+
+constexpr DistanceTable distance_table = make_distance_table();
+
+// The terms of the first pass for every distance d of the world and every
+// remainder r: a volcano adds 1500 / (d + r + 2) to the elevation (r = R mod 4),
+// a gold strike 5000 / (d * gold spread + r + 5) to the gold sum (r = R mod 5).
+// Looked up here instead of divided for each of the 600,000 terms; the
+// integer divisions are the same, made once at compile time.
+
+struct TermTable {
+    uint16_t volcano[max_distance + 1][4];
+    uint16_t gold[max_distance + 1][5];
+};
+
+constexpr TermTable make_term_table(int32_t spread) {
+    TermTable table{};
+    for (int32_t d = 0; d <= max_distance; ++d) {
+        for (int32_t r = 0; r < 4; ++r) table.volcano[d][r] = static_cast<uint16_t>(1500 / (d + r + 2));
+        for (int32_t r = 0; r < 5; ++r) table.gold[d][r] = static_cast<uint16_t>(5000 / (d * spread + r + 5));
+    }
+    return table;
+}
+
+// The distances from every sector of row y to one point: entry x is the
+// distance of (x, y) from it.
+const uint8_t* distances_from(Position point, int16_t y) {
+    return &distance_table.distance[y - point.y + world_height - 1][world_width - 1 - point.x];
+}
+
 int16_t clamp_content(int value) {
     if (value < 1) return 1;
     if (value > 127) return 127;
     return static_cast<int16_t>(value);
 }
 
-int16_t draw_remainder(Creation& creation, int16_t k) { return static_cast<int16_t>(next_random(creation.generator) % k); }
+constexpr TermTable term_table = make_term_table(gold_spread);
 
-// Pass 1 for one sector; the draws come in a fixed order, n + m + 4 of them.
-void make_sector(Creation& creation, int16_t x, int16_t y, SectorRecord& sector) {
-    int16_t e = draw_remainder(creation, 10);
-    for (int16_t v = 0; v < creation.volcano_count; ++v) {
-        const Position volcano = creation.volcano_list[v];
-        const int16_t d = map_distance(static_cast<int16_t>(x - volcano.x), static_cast<int16_t>(y - volcano.y));
-        e = static_cast<int16_t>(e + 1500 / (d + draw_remainder(creation, 4) + 2));
-    }
-
-    const int16_t base = static_cast<int16_t>(45 * table_sine(static_cast<uint16_t>(166 * e)));
-    const int16_t mineral = clamp_content(draw_remainder(creation, 11) + base + creation.iron_likelihood);
-
-    int16_t g = draw_remainder(creation, 3);
-    for (int16_t k = 0; k < gold_strike_count; ++k) {
-        const Position strike = creation.gold_strike_list[k];
-        const int16_t d = map_distance(static_cast<int16_t>(x - strike.x), static_cast<int16_t>(y - strike.y));
-        g = static_cast<int16_t>(g + 5000 / (d * gold_spread + draw_remainder(creation, 5) + 5));
-    }
-    const int16_t gold = gold_content(g, creation.gold_likelihood, draw_remainder(creation, creation.gold_likelihood));
-
-    sector.mineral = static_cast<uint8_t>(mineral);
-    sector.gold = static_cast<uint8_t>(gold);
-    sector.elevation = e;
-    if (e > creation.highest_elevation) creation.highest_elevation = e;
-    if (e < creation.lowest_elevation) creation.lowest_elevation = e;
+// R mod k of the next draw; R is never negative, so the remainder is taken unsigned.
+uint32_t draw_remainder(RandomGenerator& generator, uint32_t k) {
+    return static_cast<uint32_t>(static_cast<uint16_t>(next_random(generator))) % k;
 }
 
+// Pass 1 for one row.  For every sector the draws come in a fixed order,
+// n + m + 4 of them.  The sums e and g are game values of 16 bits; they are
+// added up in 32 bits and cut to 16 once, which gives the same value as
+// cutting after every term, since only their final value is used.
+void make_row(Creation& creation, int16_t y, SectorRecord* row) {
+    const uint8_t* volcano_distances[max_volcanoes];
+    for (int16_t v = 0; v < creation.volcano_count; ++v) {
+        volcano_distances[v] = distances_from(creation.volcano_list[v], y);
+    }
+    const uint8_t* strike_distances[gold_strike_count];
+    for (int16_t k = 0; k < gold_strike_count; ++k) strike_distances[k] = distances_from(creation.gold_strike_list[k], y);
+
+    RandomGenerator generator = creation.generator;
+    const int volcano_count = creation.volcano_count;
+    const uint16_t gold_likelihood = static_cast<uint16_t>(creation.gold_likelihood);
+    for (int16_t x = 0; x < world_width; ++x) {
+        int32_t e = static_cast<int32_t>(draw_remainder(generator, 10));
+#pragma GCC unroll 4
+        for (int v = 0; v < volcano_count; ++v) {
+            const int32_t d = volcano_distances[v][x];
+            e += term_table.volcano[d][draw_remainder(generator, 4)];
+        }
+        const int16_t elevation = static_cast<int16_t>(e);
+
+        const int16_t base = static_cast<int16_t>(45 * table_sine(static_cast<uint16_t>(166 * elevation)));
+        const int16_t mineral =
+            clamp_content(static_cast<int>(draw_remainder(generator, 11)) + base + creation.iron_likelihood);
+
+        int32_t g = static_cast<int32_t>(draw_remainder(generator, 3));
+#pragma GCC unroll 4
+        for (int k = 0; k < gold_strike_count; ++k) {
+            const int32_t d = strike_distances[k][x];
+            g += term_table.gold[d][draw_remainder(generator, 5)];
+        }
+        const int16_t gold = gold_content(static_cast<int16_t>(g), creation.gold_likelihood,
+                                          static_cast<int16_t>(draw_remainder(generator, gold_likelihood)));
+
+        SectorRecord& sector = row[x];
+        sector.mineral = static_cast<uint8_t>(mineral);
+        sector.gold = static_cast<uint8_t>(gold);
+        sector.elevation = elevation;
+        if (elevation > creation.highest_elevation) creation.highest_elevation = elevation;
+        if (elevation < creation.lowest_elevation) creation.lowest_elevation = elevation;
+    }
+    creation.generator = generator;
+}
+
+}  // namespace
+
 void elevation_pass(Creation& creation) {
+    pause_point("first pass");
     std::fputs("Determine sector types", stdout);
     creation.highest_elevation = 0;
     creation.lowest_elevation = 32767;
     for (int16_t y = 0; y < world_height; ++y) {
-        for (int16_t x = 0; x < world_width; ++x) make_sector(creation, x, y, creation.row_buffer[x]);
-        write_or_fail(sector_file, creation.row_buffer, long{world_width} * 32, creation.sector_path);
+        SectorRecord* row = creation.world + y * world_width;
+        make_row(creation, y, row);
         if (creation.debug_flag != 0) std::fputs(".", stdout);
+        // After every row, debug flag or not: what the run has shown so far goes out.
         std::fflush(stdout);
     }
     std::fputs("\n", stdout);
 }
 
 void histogram_pass(Creation& creation) {
+    pause_point("histogram");
     creation.bucket_width =
         static_cast<int16_t>((creation.highest_elevation - creation.lowest_elevation) / histogram_size + 1);
-    file_seek(sector_file, 0, SeekFrom::start);
-    for (int16_t y = 0; y < world_height; ++y) {
-        file_read(sector_file, creation.row_buffer, sizeof(SectorRecord) * world_width);
-        for (int16_t x = 0; x < world_width; ++x) {
-            const uint16_t offset = static_cast<uint16_t>(creation.row_buffer[x].elevation - creation.lowest_elevation);
-            const uint16_t bucket = static_cast<uint16_t>(offset / static_cast<uint16_t>(creation.bucket_width));
-            if (bucket < histogram_size) ++creation.histogram[bucket];
-        }
+    for (const SectorRecord& sector : creation.world) {
+        const uint16_t offset = static_cast<uint16_t>(sector.elevation - creation.lowest_elevation);
+        const uint16_t bucket = static_cast<uint16_t>(offset / static_cast<uint16_t>(creation.bucket_width));
+        if (bucket < histogram_size) ++creation.histogram[bucket];
     }
 }
+
+namespace {
 
 // The first band, from the top, whose threshold the elevation exceeds; the
 // last band (sea) takes everything else, a threshold itself included.
@@ -138,13 +232,15 @@ uint8_t band_of(const Creation& creation, int16_t elevation) {
     return creation.band_table[band_count - 1].designation;
 }
 
+}  // namespace
+
 void designation_pass(Creation& creation) {
     static const char trace_characters[] = " ^s-";
-    file_seek(sector_file, 0, SeekFrom::start);
+    pause_point("designations");
     for (int16_t y = 0; y < world_height; ++y) {
-        file_read(sector_file, creation.row_buffer, sizeof(SectorRecord) * world_width);
+        SectorRecord* row = creation.world + y * world_width;
         for (int16_t x = 0; x < world_width; ++x) {
-            SectorRecord& sector = creation.row_buffer[x];
+            SectorRecord& sector = row[x];
             const uint8_t designation = band_of(creation, sector.elevation);
             if (designation == designation_sea || designation == designation_mountain) {
                 sector.mineral = 0;
@@ -154,13 +250,17 @@ void designation_pass(Creation& creation) {
             ++creation.designation_tally[designation];
             if (creation.trace_flag != 0) std::putchar(trace_characters[designation]);
         }
-        file_seek(sector_file, -long{world_width} * 32, SeekFrom::current);
-        write_or_fail(sector_file, creation.row_buffer, long{world_width} * 32, creation.sector_path);
         if (creation.trace_flag != 0) std::fputs("\n", stdout);
     }
 }
 
-}  // namespace
+int16_t terrain_distance(int16_t dx, int16_t dy) {
+    return distance_table.distance[dy + world_height - 1][dx + world_width - 1];
+}
+
+int16_t terrain_point_distance(Position p, Position q) {
+    return terrain_distance(static_cast<int16_t>(p.x - q.x), static_cast<int16_t>(p.y - q.y));
+}
 
 int16_t gold_content(int16_t g, int16_t p, int16_t r) {
     // The divisions are made in this order, in double precision; the result is
@@ -182,6 +282,7 @@ double table_sine(uint16_t angle) {
 }
 
 void set_band_thresholds(Creation& creation) {
+    pause_point("thresholds");
     int16_t above = 0;
     for (int row = 0; row < band_count; ++row) {
         BandRow& band = creation.band_table[row];
@@ -204,4 +305,18 @@ void determine_sector_types(Creation& creation) {
     histogram_pass(creation);
     set_band_thresholds(creation);
     designation_pass(creation);
+}
+
+void clear_elevations(Creation& creation) {
+    pause_point("final pass");
+    for (SectorRecord& sector : creation.world) sector.elevation = 0;
+}
+
+// The origin sector becomes the deity's sanctuary.  The tally keeps counting
+// it under the terrain it had, so the summary never shows a sanctuary.
+void make_sanctuary(Creation& creation) {
+    SectorRecord& origin = creation.world[0];
+    origin.designation = designation_sanctuary;
+    origin.efficiency = 99;
+    origin.commodities[0] = 127;
 }

@@ -21,7 +21,7 @@ void place_volcanoes(Creation& creation) {
             creation.volcano_list[v] = draw_position(creation);
             bool too_close = false;
             for (int16_t earlier = static_cast<int16_t>(n - 1); earlier > v; --earlier) {
-                if (point_distance(creation.volcano_list[earlier], creation.volcano_list[v]) < creation.separation) {
+                if (terrain_point_distance(creation.volcano_list[earlier], creation.volcano_list[v]) < creation.separation) {
                     too_close = true;
                     break;
                 }

@@ -11,7 +11,13 @@
 
 namespace {
 
-std::unique_ptr<Creation> examined(std::vector<std::string> words) {
+struct Examined {
+    std::unique_ptr<Creation> creation;
+    int status;
+    Creation* operator->() const { return creation.get(); }
+};
+
+Examined examined(std::vector<std::string> words) {
     auto creation = std::make_unique<Creation>();
     std::memset(creation.get(), 0, sizeof(Creation));
     creation->sea_percentage = 55;
@@ -27,8 +33,8 @@ std::unique_ptr<Creation> examined(std::vector<std::string> words) {
     std::vector<char*> argv;
     for (std::string& w : storage) argv.push_back(w.data());
     argv.push_back(nullptr);
-    examine_arguments(*creation, static_cast<int>(storage.size()), argv.data());
-    return creation;
+    const int status = examine_arguments(*creation, static_cast<int>(storage.size()), argv.data());
+    return {std::move(creation), status};
 }
 
 }  // namespace
@@ -60,6 +66,7 @@ TEST(Arguments, ValueOptionsAreClampedAndTheFirstOccurrenceWins) {
     for (const Case& c : cases) {
         auto creation = examined(c.words);
         const std::string label = c.words.empty() ? "(none)" : c.words[0];
+        EXPECT_EQ(creation.status, 0) << label;
         EXPECT_EQ(creation->sea_percentage, c.sea) << label;
         EXPECT_EQ(creation->mountain_percentage, c.mountain) << label;
         EXPECT_EQ(creation->wilderness_percentage, c.wilderness) << label;
@@ -101,16 +108,36 @@ TEST(Arguments, SeedWordsFlagsAndTrialPath) {
 }
 
 TEST(Arguments, WordsThatFitNoRowGiveTheUsageText) {
+    // Examining never ends the program: it prints the usage text and hands back its status.
     for (const char* word : {"-x", "-5", "abc", "xs=foo", "-s", "-sfoo", "", "-"}) {
-        EXPECT_EXIT(examined({"777", word}), testing::ExitedWithCode(exit_usage), "") << word;
+        testing::internal::CaptureStdout();
+        const int status = examined({"777", word}).status;
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, exit_usage) << word;
+        EXPECT_EQ(out.rfind("Usage: KRVCRE [options]\n where options are:\n", 0), 0u) << word;
     }
-    testing::internal::CaptureStdout();
-    EXPECT_EXIT(examined({"-x"}), testing::ExitedWithCode(2), "");
-    testing::internal::GetCapturedStdout();
 }
 
 TEST(Arguments, TrialPathMustHaveOneToFifteenCharacters) {
-    EXPECT_EXIT(examined({"-s="}), testing::ExitedWithCode(exit_usage), "");
-    EXPECT_EXIT(examined({"-s=abcdefghijklmnop"}), testing::ExitedWithCode(exit_usage), "");
-    EXPECT_STREQ(examined({"-s=abcdefghijklmno"})->sector_path, "abcdefghijklmno");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(examined({"-s="}).status, exit_usage);
+    EXPECT_EQ(examined({"-s=abcdefghijklmnop"}).status, exit_usage);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("\"abcdefghijklmnop\""), std::string::npos);
+    auto fits = examined({"-s=abcdefghijklmno"});
+    EXPECT_EQ(fits.status, 0);
+    EXPECT_STREQ(fits->sector_path, "abcdefghijklmno");
+}
+
+TEST(Arguments, FlagsSaturateInsteadOfWrapping) {
+    // 65,536 repetitions would wrap a 16-bit counter to 0, "not given".
+    std::vector<std::string> words(65536, "-s=x");
+    words.insert(words.end(), 65536, "-cream");
+    words.insert(words.end(), 70000, "-t");
+    auto creation = examined(words);
+    EXPECT_EQ(creation.status, 0);
+    EXPECT_EQ(creation->trial_flag, flag_limit);
+    EXPECT_EQ(creation->cream_flag, flag_limit);
+    EXPECT_EQ(creation->trace_flag, flag_limit);
+    EXPECT_STREQ(creation->sector_path, "x");
 }

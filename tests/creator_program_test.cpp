@@ -203,33 +203,50 @@ TEST(CreatorProgram, AnExistingWorldIsKeptWithoutCream) {
     EXPECT_EQ(read_file(locked / "DATA/KRVNAT"), "keep");
 }
 
-TEST(CreatorProgram, LeftoverSectorFileStopsAfterTheNationFile) {
+TEST(CreatorProgram, LeftoverSectorFileStopsAtItsTurnAndChangesNothing) {
     TempDir dir;
     mkdir((dir / "DATA").c_str(), 0777);
     write_file(dir / "DATA/krvsect", "old");
     const RunResult run = create(dir, {"777"});
     EXPECT_EQ(run.status, 1);
+    // The questions are asked and the refusal comes where it always came...
     EXPECT_NE(run.out.find("Gold strikes\n.\\DATA\\krvsect already exists.  Remove it to do creation\n"),
               std::string::npos);
-    EXPECT_EQ(read_file(dir / "DATA/krvnat").size(), 1136u);
+    // ...but nothing was moved into place: DATA holds what it held.
+    EXPECT_FALSE(path_exists(dir / "DATA/krvnat"));
     EXPECT_EQ(read_file(dir / "DATA/krvsect"), "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "DATA"), {}), 1);
 }
 
-TEST(CreatorProgram, CreamReplacesEveryFileInPlace) {
+TEST(CreatorProgram, CreamReplacesEveryFileKeepingNamesAndPermissions) {
     TempDir dir;
     ASSERT_EQ(create(dir, {"777"}).status, 0);
     write_file(dir / "DATA/krvtel05", "telegram");
     write_file(dir / "DATA/krvnews", "news");
-    struct stat before{};
-    stat((dir / "DATA/krvsect").c_str(), &before);
+    chmod((dir / "DATA/krvsect").c_str(), 0640);
+    chmod((dir / "DATA/krvtel04").c_str(), 0444);  // a read-only telegram is replaced too
+    write_file(dir / "DATA/krvtel04", "");
+    // A world copied from DOS in capitals is replaced under the same names.
+    std::filesystem::rename(dir / "DATA/krvnat", dir / "DATA/KRVNAT");
+    std::filesystem::rename(dir / "DATA/logfile", dir / "DATA/LOGFILE");
     const RunResult run = create(dir, {"-cream", "4242"});
     EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(read_file(dir / "DATA/krvtel05"), "");
     EXPECT_EQ(read_file(dir / "DATA/krvnews"), "");
-    EXPECT_EQ(read_file(dir / "DATA/logfile"), "World creation number = 4242\r\n");
-    struct stat after{};
-    stat((dir / "DATA/krvsect").c_str(), &after);
-    EXPECT_EQ(after.st_ino, before.st_ino);  // cut to zero and rewritten, never removed
+    EXPECT_EQ(read_file(dir / "DATA/LOGFILE"), "World creation number = 4242\r\n");
+    EXPECT_EQ(read_file(dir / "DATA/KRVNAT").size(), 1136u);
+    EXPECT_FALSE(path_exists(dir / "DATA/krvnat"));
+    EXPECT_FALSE(path_exists(dir / "DATA/logfile"));
+    struct stat sectors{}, telegram{}, news{};
+    stat((dir / "DATA/krvsect").c_str(), &sectors);
+    stat((dir / "DATA/krvtel04").c_str(), &telegram);
+    stat((dir / "DATA/krvnews").c_str(), &news);
+    EXPECT_EQ(sectors.st_mode & 07777, 0640u);
+    EXPECT_EQ(telegram.st_mode & 07777, 0444u);
+    EXPECT_EQ(news.st_mode & 07777, 0644u);
+    // DATA holds the world's 15 files and nothing of the creator's own.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "DATA"), {}), 15);
 }
 
 TEST(CreatorProgram, UpperCaseWorldFromADosDiskIsFound) {
@@ -281,33 +298,24 @@ TEST(CreatorProgram, TraceAndDebugOutput) {
     EXPECT_NE(out.find("River 0 is "), std::string::npos);
 }
 
-TEST(CreatorProgram, FailedWritesAreReported) {
-    if (!path_exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+TEST(CreatorProgram, AFileThatCannotBeMadeFailsTheCreationAndChangesNothing) {
     TempDir dir;
-    mkdir((dir / "DATA").c_str(), 0777);
-    ASSERT_EQ(symlink("/dev/full", (dir / "DATA/krvsect").c_str()), 0);
-    const RunResult run = create(dir, {"-cream", "777"});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("Determine sector typesWrite to .\\DATA\\krvsect failed.\n"), std::string::npos);
-    EXPECT_EQ(run.out.find("World creation number"), std::string::npos);
-    EXPECT_FALSE(path_exists(dir / "DATA/logfile"));
-}
-
-TEST(CreatorProgram, MissingLogAndMessageFilesFailTheRun) {
-    TempDir dir;
-    mkdir((dir / "DATA").c_str(), 0777);
-    // Directories where the log and the loan file should go cannot be cut and opened as files.
+    ASSERT_EQ(create(dir, {"777"}).status, 0);
+    const std::string sectors = read_file(dir / "DATA/krvsect");
+    // Directories where the loan file and the log should go cannot become files.
+    std::filesystem::remove(dir / "DATA/krvloan");
+    std::filesystem::remove(dir / "DATA/logfile");
     mkdir((dir / "DATA/logfile").c_str(), 0777);
     mkdir((dir / "DATA/krvloan").c_str(), 0777);
-    const RunResult run = create(dir, {"-cream", "777"});
+    const RunResult run = create(dir, {"-cream", "4242"});
     EXPECT_EQ(run.status, 1);
-    const std::string tail = "World creation number = 777\n"
+    const std::string tail = "World creation number = 4242\n"
                              "Creation of .\\DATA\\krvloan failed.\n"
-                             "Creation of .\\data\\logfile failed.\n"
-                             "\033[24;1HError: logfile missing or corrupt in DATA directory.";
+                             "krvcre: .\\DATA\\krvloan: is a directory, not a regular file\n";
     ASSERT_GE(run.out.size(), tail.size());
     EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
-    EXPECT_EQ(read_file(dir / "DATA/krvnews"), "");
+    EXPECT_EQ(read_file(dir / "DATA/krvsect"), sectors);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "DATA"), {}), 15);
 }
 
 TEST(CreatorProgram, AnswersAreCutToTheirFields) {

@@ -7,10 +7,7 @@
 #include <memory>
 
 #include "creation.h"
-#include <kravon/platform/files.h>
-#include <kravon/record_access.h>
 #include <kravon/tables.h>
-#include "test_support.h"
 
 namespace {
 
@@ -133,29 +130,17 @@ TEST(GoldStrikes, PlacedFromTheHighestIndexDown) {
 
 namespace {
 
-// A sector file of the whole world in a temporary directory: land of the
-// given elevation everywhere unless a test changes single records.
+// A whole world of land of one elevation, unless a test changes single records.
 struct RiverWorld {
-    TempDir dir;
-    std::vector<SectorRecord> sectors;
-    RiverWorld() : sectors(sector_count) {
-        for (SectorRecord& s : sectors) {
-            std::memset(&s, 0, sizeof s);
+    std::unique_ptr<Creation> creation = fresh_creation(1);
+    RiverWorld() {
+        for (SectorRecord& s : creation->world) {
             s.designation = designation_wilderness;
             s.elevation = 500;
         }
+        creation->designation_tally[designation_wilderness] = sector_count;
     }
-    SectorRecord& at(int x, int y) { return sectors[static_cast<std::size_t>(y * world_width + x)]; }
-    void write() {
-        write_file(dir / "sect", std::string(reinterpret_cast<const char*>(sectors.data()), sectors.size() * 32));
-        sector_file = file_open_read_write(dir / "sect");
-    }
-    void read_back() {
-        const std::string bytes = read_file(dir / "sect");
-        std::memcpy(sectors.data(), bytes.data(), bytes.size());
-        file_close(sector_file);
-        sector_file = -1;
-    }
+    SectorRecord& at(int x, int y) { return creation->world[y * world_width + x]; }
 };
 
 }  // namespace
@@ -169,20 +154,17 @@ TEST(Rivers, FlowDownhillTurningLandIntoSea) {
     world.at(13, 9).elevation = 290;
     world.at(13, 11).elevation = 290;  // scanned after (13, 9): wins the tie
     world.at(10, 10).gold = 77;
-    world.write();
-    auto creation = fresh_creation(1);
-    creation->designation_tally[designation_wilderness] = sector_count;
+    Creation& creation = *world.creation;
 
-    EXPECT_EQ(let_river_flow(*creation, {10, 10}), 4);
-    world.read_back();
+    EXPECT_EQ(let_river_flow(creation, {10, 10}), 4);
     for (Position p : {Position{10, 10}, Position{11, 10}, Position{12, 10}, Position{13, 11}})
         EXPECT_EQ(world.at(p.x, p.y).designation, designation_sea) << p.x << "," << p.y;
     EXPECT_EQ(world.at(13, 9).designation, designation_wilderness);
     // Only the designation changes.
     EXPECT_EQ(world.at(10, 10).gold, 77);
     EXPECT_EQ(world.at(12, 10).elevation, 300);
-    EXPECT_EQ(creation->designation_tally[designation_sea], 4);
-    EXPECT_EQ(creation->designation_tally[designation_wilderness], sector_count - 4);
+    EXPECT_EQ(creation.designation_tally[designation_sea], 4);
+    EXPECT_EQ(creation.designation_tally[designation_wilderness], sector_count - 4);
 }
 
 TEST(Rivers, FirstMoveMayClimbAndEdgesWrap) {
@@ -191,11 +173,7 @@ TEST(Rivers, FirstMoveMayClimbAndEdgesWrap) {
     world.at(87, 0).elevation = 100;
     world.at(0, 87).elevation = 200;
     world.at(0, 0).designation = designation_sea;
-    world.write();
-    auto creation = fresh_creation(1);
-    creation->designation_tally[designation_wilderness] = sector_count;
-    EXPECT_EQ(let_river_flow(*creation, {87, 0}), 2);
-    world.read_back();
+    EXPECT_EQ(let_river_flow(*world.creation, {87, 0}), 2);
     EXPECT_EQ(world.at(0, 87).designation, designation_sea);
 }
 
@@ -204,15 +182,13 @@ TEST(Rivers, SourceSurroundedBySeaAndSourceAlreadySea) {
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy) world.at(20 + dx, 20 + dy).designation = designation_sea;
     world.at(20, 20).designation = designation_wilderness;
-    world.write();
-    auto creation = fresh_creation(1);
-    creation->designation_tally[designation_sea] = 9;
-    EXPECT_EQ(let_river_flow(*creation, {20, 20}), 1);
-    EXPECT_EQ(creation->designation_tally[designation_sea], 10);
+    Creation& creation = *world.creation;
+    creation.designation_tally[designation_sea] = 9;
+    EXPECT_EQ(let_river_flow(creation, {20, 20}), 1);
+    EXPECT_EQ(creation.designation_tally[designation_sea], 10);
     // Again from the same, now sea, source: length 1 and the tally unchanged.
-    EXPECT_EQ(let_river_flow(*creation, {20, 20}), 1);
-    EXPECT_EQ(creation->designation_tally[designation_sea], 10);
-    world.read_back();
+    EXPECT_EQ(let_river_flow(creation, {20, 20}), 1);
+    EXPECT_EQ(creation.designation_tally[designation_sea], 10);
 }
 
 TEST(Rivers, SourcesLieNearAVolcano) {
@@ -226,4 +202,41 @@ TEST(Rivers, SourcesLieNearAVolcano) {
     for (int16_t x = 0; x < world_width; ++x)
         for (int16_t y = 0; y < world_height; ++y) qualifying += point_distance({x, y}, {0, 0}) < 5;
     EXPECT_EQ(qualifying, 61);
+}
+
+TEST(TerrainDistance, MatchesTheFoldingRuleForEveryDifferenceOfTwoPositions) {
+    // Every difference of two columns and two rows of the world, also those
+    // outside the folded frame -43 .. 44 that the rule folds the short way round.
+    for (int16_t dy = 1 - world_height; dy < world_height; ++dy) {
+        for (int16_t dx = 1 - world_width; dx < world_width; ++dx) {
+            ASSERT_EQ(terrain_distance(dx, dy), map_distance(dx, dy)) << dx << "," << dy;
+        }
+    }
+    EXPECT_EQ(terrain_distance(87, 0), 1);
+    EXPECT_EQ(terrain_distance(-87, -87), 1);
+    EXPECT_EQ(terrain_distance(44, 44), 66);
+    EXPECT_EQ(terrain_distance(-44, 45), 65);
+    EXPECT_EQ(terrain_point_distance({0, 10}, {87, 10}), 1);
+}
+
+TEST(FinalPass, ElevationsClearedAndTheOriginASanctuary) {
+    auto creation = fresh_creation(1);
+    for (SectorRecord& s : creation->world) {
+        s.designation = designation_wilderness;
+        s.elevation = 1234;
+        s.gold = 9;
+    }
+    creation->designation_tally[designation_wilderness] = sector_count;
+    clear_elevations(*creation);
+    make_sanctuary(*creation);
+    for (const SectorRecord& s : creation->world) {
+        ASSERT_EQ(s.elevation, 0);
+        ASSERT_EQ(s.gold, 9);
+    }
+    EXPECT_EQ(creation->world[0].designation, designation_sanctuary);
+    EXPECT_EQ(creation->world[0].efficiency, 99);
+    EXPECT_EQ(creation->world[0].commodities[0], 127);
+    EXPECT_EQ(creation->world[1].designation, designation_wilderness);
+    // The tally keeps counting the origin under its terrain.
+    EXPECT_EQ(creation->designation_tally[designation_wilderness], sector_count);
 }

@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <grp.h>
 #include <pty.h>
 #include <signal.h>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -73,6 +76,57 @@ void keep_standard_descriptors_open() {
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::string& input, const std::string& cwd,
                       const std::vector<std::string>& extra_env) {
+    return run_program_limited(program, args, input, cwd, extra_env, RunLimits{});
+}
+
+namespace {
+
+const passwd* nobody() {
+    if (geteuid() != 0) return nullptr;
+    return getpwnam("nobody");
+}
+
+// In the child, before exec: the limits of run_program_limited.
+void apply_limits(const RunLimits& limits) {
+    if (limits.file_size_limit >= 0) {
+        rlimit limit{static_cast<rlim_t>(limits.file_size_limit), static_cast<rlim_t>(limits.file_size_limit)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
+    }
+    if (limits.umask >= 0) umask(static_cast<mode_t>(limits.umask));
+    if (!limits.stdout_path.empty()) {
+        const int out = open(limits.stdout_path.c_str(), O_WRONLY);
+        if (out < 0 || dup2(out, 1) < 0) _exit(125);
+        close(out);
+    }
+    if (limits.stdout_reader_gone) {
+        int gone[2];
+        if (pipe(gone) != 0 || dup2(gone[1], 1) < 0) _exit(125);
+        close(gone[0]);
+        close(gone[1]);
+        signal(SIGPIPE, limits.sigpipe_ignored ? SIG_IGN : SIG_DFL);
+    }
+    if (limits.as_nobody) {
+        if (const passwd* user = nobody()) {
+            if (setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0) _exit(125);
+        }
+    }
+}
+
+}  // namespace
+
+int nobody_uid() {
+    const passwd* user = nobody();
+    return user != nullptr ? static_cast<int>(user->pw_uid) : -1;
+}
+
+int nobody_gid() {
+    const passwd* user = nobody();
+    return user != nullptr ? static_cast<int>(user->pw_gid) : -1;
+}
+
+RunResult run_program_limited(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& input, const std::string& cwd,
+                              const std::vector<std::string>& extra_env, const RunLimits& limits) {
     keep_standard_descriptors_open();
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
@@ -85,6 +139,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
         if (chdir(cwd.c_str()) != 0) _exit(126);
         apply_environment(extra_env);
+        apply_limits(limits);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
@@ -138,6 +193,57 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     return result;
 }
 
+PausedRun start_paused(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                       const std::string& cwd, const std::vector<std::string>& extra_env, const std::string& stage) {
+    keep_standard_descriptors_open();
+    int in_pipe[2];
+    if (pipe(in_pipe) != 0) throw std::runtime_error("pipe");
+    std::vector<char*> argv = build_argv(program, args);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(in_pipe[0], 0);
+        close(in_pipe[0]);
+        close(in_pipe[1]);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        if (null > 2) close(null);
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        apply_environment(extra_env);
+        setenv("KRV_TEST_PAUSE", stage.c_str(), 1);
+        signal(SIGPIPE, SIG_DFL);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    // The answers are short: they fit the pipe at once.
+    if (!input.empty() && write(in_pipe[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+        throw std::runtime_error("input");
+    }
+    close(in_pipe[1]);
+    PausedRun run{child, false, -1};
+    int raw = 0;
+    if (waitpid(child, &raw, WUNTRACED) == child) {
+        if (WIFSTOPPED(raw)) {
+            run.stopped = true;
+        } else {
+            run.status = decode_status(raw);
+        }
+    }
+    return run;
+}
+
+int finish_paused(PausedRun& run, int signal_number) {
+    if (!run.stopped) return run.status;
+    if (signal_number != 0) kill(run.pid, signal_number);
+    kill(run.pid, SIGCONT);
+    int raw = 0;
+    waitpid(run.pid, &raw, 0);
+    run.stopped = false;
+    run.status = decode_status(raw);
+    return run.status;
+}
+
 TerminalRun run_in_terminal(const std::string& program, const std::vector<std::string>& args,
                             const std::vector<TerminalStep>& steps, const std::string& cwd,
                             const std::vector<std::string>& extra_env) {
@@ -178,6 +284,7 @@ TerminalRun run_in_terminal(const std::string& program, const std::vector<std::s
             if (write(master, &c, 1) != 1) break;
             usleep(20000);
         }
+        if (step.send_signal != 0) kill(child, step.send_signal);
     }
     while (read_some(2000)) {
     }

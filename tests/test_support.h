@@ -28,12 +28,47 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                       const std::string& input, const std::string& cwd,
                       const std::vector<std::string>& extra_env = {});
 
+// What the child of run_program_limited gets besides: a file size limit
+// (RLIMIT_FSIZE, in bytes), a umask, standard output on a given path (such as
+// /dev/full) or on a pipe whose reader has gone, and, when the tests run as
+// root, the user "nobody" so that permissions are in force.
+struct RunLimits {
+    long file_size_limit = -1;
+    int umask = -1;
+    std::string stdout_path;
+    bool stdout_reader_gone = false;
+    bool as_nobody = false;
+    bool sigpipe_ignored = false;  // with stdout_reader_gone: SIGPIPE ignored, so writes fail with EPIPE
+};
+RunResult run_program_limited(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& input, const std::string& cwd,
+                              const std::vector<std::string>& extra_env, const RunLimits& limits);
+// The uid and gid the child of run_program_limited runs as with as_nobody,
+// for the test to hand it the directories (chown); -1 when not running as root.
+int nobody_uid();
+int nobody_gid();
+
+// A run held at a pause point (KRV_TEST_PAUSE): started with its input on a
+// pipe, its output streams on /dev/null and every signal in its default
+// disposition, and stopped there.
+struct PausedRun {
+    int pid;
+    bool stopped;  // false when it ended before reaching the pause point
+    int status;    // its status when it ended instead
+};
+PausedRun start_paused(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                       const std::string& cwd, const std::vector<std::string>& extra_env, const std::string& stage);
+// Sends the held run a signal (0 for none), lets it go on and returns its
+// exit status (128 + signal number when a signal ended it).
+int finish_paused(PausedRun& run, int signal_number);
+
 // Runs program with a pseudo-terminal as its standard input, output and
 // error.  The chunks are typed one at a time, each after the previous output
 // has been seen to contain the matching prompt (an empty prompt types at once).
 struct TerminalStep {
     std::string wait_for;
     std::string type;
+    int send_signal = 0;  // sent to the program once the chunk is typed (0: none)
 };
 struct TerminalRun {
     bool started;  // false when no pseudo-terminal could be had

@@ -13,5 +13,9 @@ struct RandomGenerator {
 
 void seed_random(RandomGenerator& generator, uint16_t seed);
 
-// The next draw, R in the creator's formulas: 0..32767.
-int16_t next_random(RandomGenerator& generator);
+// The next draw, R in the creator's formulas: 0..32767.  Inline: the
+// creator draws about 630,000 times per world.
+inline int16_t next_random(RandomGenerator& generator) {
+    generator.state = generator.state * 214013u + 2531011u;  // wraps modulo 2^32
+    return static_cast<int16_t>((generator.state >> 16) & 0x7FFF);
+}

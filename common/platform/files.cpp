@@ -52,13 +52,12 @@ std::string dos_path_to_host(const char* dos_path) {
     std::string host;
     for (std::size_t i = 0; i < components.size(); ++i) {
         if (i == 0 && components[i].empty() && components.size() > 1) {
-            host = "/";  // an absolute path keeps its root; an empty name stays empty
+            host.push_back('/');  // an absolute path keeps its root; an empty name stays empty
             continue;
         }
-        const std::string directory = host == "/" ? "/" : host;
-        const std::string part = match_component(directory, components[i]);
-        if (!host.empty() && host != "/") host += '/';
-        host += part;
+        const std::string part = match_component(host, components[i]);
+        if (!host.empty() && host != "/") host.push_back('/');
+        host.append(part);
     }
     return host;
 }
@@ -139,3 +138,114 @@ void file_close(int handle) {
 }
 
 int file_last_error() { return saved_error; }
+
+int file_fail(int error) {
+    saved_error = error;
+    return -1;
+}
+
+namespace {
+
+EntryStatus status_of(int result, const struct stat& info) {
+    if (result != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return {EntryKind::missing, 0, 0};
+        return {EntryKind::other, 0, errno};
+    }
+    const unsigned mode = static_cast<unsigned>(info.st_mode & 07777);
+    switch (info.st_mode & S_IFMT) {
+        case S_IFREG: return {EntryKind::regular, mode, 0};
+        case S_IFLNK: return {EntryKind::link, mode, 0};
+        case S_IFDIR: return {EntryKind::directory, mode, 0};
+        case S_IFIFO: return {EntryKind::fifo, mode, 0};
+        case S_IFCHR:
+        case S_IFBLK: return {EntryKind::device, mode, 0};
+        case S_IFSOCK: return {EntryKind::socket, mode, 0};
+        default: return {EntryKind::other, mode, 0};
+    }
+}
+
+}  // namespace
+
+EntryStatus entry_status_at(int folder, const std::string& name) {
+    struct stat info{};
+    const int result = fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+    return status_of(result, info);
+}
+
+EntryStatus entry_status(const std::string& host_path) { return entry_status_at(AT_FDCWD, host_path); }
+
+const char* entry_kind_text(EntryKind kind) {
+    switch (kind) {
+        case EntryKind::directory: return "a directory";
+        case EntryKind::fifo: return "a FIFO";
+        case EntryKind::device: return "a device";
+        case EntryKind::socket: return "a socket";
+        case EntryKind::link: return "a symbolic link";
+        case EntryKind::regular: return "a regular file";
+        default: return "not a regular file";
+    }
+}
+
+std::vector<std::string> folder_entries(int folder) {
+    std::vector<std::string> names;
+    const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return names;
+    DIR* listing = fdopendir(copy);
+    if (listing == nullptr) {
+        close(copy);
+        return names;
+    }
+    // The copy shares its position with the folder's descriptor: start at the top.
+    rewinddir(listing);
+    while (dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(listing);
+    return names;
+}
+
+unsigned file_creation_mask() {
+    // Read once: no program of the kit changes its umask while it runs.
+    static const unsigned mask = [] {
+        const mode_t current = umask(0);
+        umask(current);
+        return static_cast<unsigned>(current);
+    }();
+    return mask;
+}
+
+int make_folder(const std::string& host_path, unsigned mode) {
+    if (mkdir(host_path.c_str(), static_cast<mode_t>(mode)) != 0) return saved_error = errno;
+    // mkdir takes the umask off; the folder gets exactly the bits asked for.
+    if (chmod(host_path.c_str(), static_cast<mode_t>(mode)) != 0) return saved_error = errno;
+    return 0;
+}
+
+int folder_open(const std::string& host_path) {
+    return remember(open(host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+int file_create_new_at(int folder, const std::string& name, unsigned mode) {
+    const int handle =
+        remember(openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777));
+    if (handle < 0) return handle;
+    // The umask may have taken bits off (or the mode holds more than the
+    // permission bits): set exactly the mode asked for.
+    if ((mode & ~file_creation_mask() & 07777) != mode && fchmod(handle, static_cast<mode_t>(mode)) != 0) {
+        saved_error = errno;
+        close(handle);
+        unlinkat(folder, name.c_str(), 0);
+        return -1;
+    }
+    return handle;
+}
+
+void file_start_sync(int handle) { sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
+int file_sync(int handle) {
+    while (fsync(handle) != 0) {
+        if (errno != EINTR) return saved_error = errno;
+    }
+    return 0;
+}

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 std::string dos_path_to_host(const char* dos_path);
 
@@ -43,3 +44,41 @@ void file_close(int handle);
 
 // The system's error number of the last failed call.
 int file_last_error();
+// Records error as the last failure and returns -1, for failures found
+// outside the calls of this module.
+int file_fail(int error);
+
+// What a name in a folder is, looked at without following a symbolic link
+// (lstat): nothing ever reaches a file through a link by this.
+enum class EntryKind { missing, regular, link, directory, fifo, device, socket, other };
+struct EntryStatus {
+    EntryKind kind;
+    unsigned mode;  // permission bits (07777) of what is there
+    int error;      // errno when the name could not be looked at (not ENOENT), else 0
+};
+EntryStatus entry_status_at(int folder, const std::string& name);
+EntryStatus entry_status(const std::string& host_path);
+// "a directory", "a FIFO", ... for a kind that is not a plain file or link.
+const char* entry_kind_text(EntryKind kind);
+
+// The names in an open folder (without "." and ".."), in the folder's order.
+std::vector<std::string> folder_entries(int folder);
+
+// The process's file creation mask (umask), left as it is.
+unsigned file_creation_mask();
+
+// Makes a folder; 0 or the error number.
+int make_folder(const std::string& host_path, unsigned mode);
+// Opens a folder for the *_at calls; -1 on failure (file_last_error).
+int folder_open(const std::string& host_path);
+
+// Makes a new file of that name in the folder, exclusively and never through
+// a link, with exactly these permission bits whatever the umask.  The handle
+// is open for reading and writing; -1 on failure (file_last_error).
+int file_create_new_at(int folder, const std::string& name, unsigned mode);
+
+// Flushes a file's or a folder's content to the disk: 0 or the error number.
+int file_sync(int handle);
+// Starts writing a file's content to the disk without waiting for it, so that
+// a later file_sync finds little left to do.  A hint: errors show at file_sync.
+void file_start_sync(int handle);
