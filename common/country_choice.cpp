@@ -16,6 +16,7 @@
 
 #include <kravon/console_input.h>
 #include <kravon/record_access.h>
+#include <kravon/shown_text.h>
 
 namespace {
 
@@ -50,8 +51,12 @@ void print_player_list(std::FILE* out) {
     for (int16_t i = 0; i < country_count; ++i) {
         const NationRecord& nation = nation_array[i];
         if (nation.status < first_status_in_play || nation.status > last_status_in_play) continue;
-        std::fprintf(out, "\t%d - %.*s of %.*s, currently ", i, static_cast<int>(sizeof nation.representative),
-                     nation.representative, static_cast<int>(sizeof nation.name), nation.name);
+        // The names come from the players: defused where they reach a terminal.
+        std::fprintf(out, "\t%d - ", i);
+        put_shown_text(out, nation.representative, sizeof nation.representative);
+        std::fputs(" of ", out);
+        put_shown_text(out, nation.name, sizeof nation.name);
+        std::fputs(", currently ", out);
         std::fputs((nation.flags & active_flag) != 0 ? "active.\n" : "not active.\n", out);
     }
 }
@@ -66,8 +71,9 @@ int16_t country_choice(const ChoiceStreams& streams) {
     }
     const NationRecord& nation = nation_array[country];
 
-    std::fprintf(streams.printout, "\nPrinting the Kravon of %.*s.\n\n", static_cast<int>(sizeof nation.name),
-                 nation.name);
+    std::fputs("\nPrinting the Kravon of ", streams.printout);
+    put_shown_text(streams.printout, nation.name, sizeof nation.name);
+    std::fputs(".\n\n", streams.printout);
     if (nation.password[0] != '\0') {
         std::fputs("\nPlease enter the password. ", streams.console);
         char typed[6] = {};

@@ -20,11 +20,14 @@
 #include "census.h"
 
 #include "printout_state.h"
+#include "report_output.h"
 #include <kravon/tables.h>
 
 namespace {
 
 constexpr uint8_t delivery_set_bit = 1;
+// The longest census line has 79 characters.
+constexpr std::size_t census_line_room = 128;
 constexpr char direction_digits[] = "01234567";
 
 // A product number no commodity has: what a damaged designation makes.
@@ -56,24 +59,30 @@ bool production_hidden(const SectorRecord& sector) {
            sector.designation != designation_gold_mine;
 }
 
-void print_census_line(std::FILE* out, int16_t x, int16_t y, const SectorRecord& sector) {
+// One line, as
+//   "%3d,%-3d" "%c" seven characters "  %c" "%4d%%%4d" "%5d%4d" "%5d%4d%5d%5d%4d%5d%4d" ("  $" or "%4d") ["-*-"] "\n"
+// formatted by hand into the report buffer (7,744 lines in the deity's census).
+void put_census_line(int16_t x, int16_t y, const SectorRecord& sector) {
+    static constexpr int stock_widths[stored_commodity_count] = {5, 4, 5, 5, 4, 5, 4};
     const DesignationEntry& designation = designation_of(sector.designation);
-    std::fprintf(out, "%3d,%-3d", x, y);
-    std::fputc(sector.star_flag != 0 ? '*' : ' ', out);
-    for (int i = 0; i < stored_commodity_count; ++i) std::fputc(delivery_character(sector, designation, i), out);
-    std::fprintf(out, "  %c", designation.map_char);
-    std::fprintf(out, "%4d%%%4d", sector.efficiency, sector.mineral);
-    std::fprintf(out, "%5d%4d", sector.gold, sector.mobility);
-    std::fprintf(out, "%5d%4d%5d%5d%4d%5d%4d", stock(sector, designation, 0), stock(sector, designation, 1),
-                 stock(sector, designation, 2), stock(sector, designation, 3), stock(sector, designation, 4),
-                 stock(sector, designation, 5), stock(sector, designation, 6));
-    if (production_hidden(sector)) {
-        std::fputs("  $", out);
-    } else {
-        std::fprintf(out, "%4d", sector.production);
-    }
-    if (sector.line_mark >= 1 && sector.line_mark <= 3) std::fputs("-*-", out);
-    std::fputc('\n', out);
+    char* at = output_cursor(census_line_room);
+    at = decimal_at(at, x, 3);
+    *at++ = ',';
+    at = decimal_left_at(at, y, 3);
+    *at++ = sector.star_flag != 0 ? '*' : ' ';
+    for (int i = 0; i < stored_commodity_count; ++i) *at++ = delivery_character(sector, designation, i);
+    at = text_at(at, "  ");
+    *at++ = designation.map_char;
+    at = decimal_at(at, sector.efficiency, 4);
+    *at++ = '%';
+    at = decimal_at(at, sector.mineral, 4);
+    at = decimal_at(at, sector.gold, 5);
+    at = decimal_at(at, sector.mobility, 4);
+    for (int i = 0; i < stored_commodity_count; ++i) at = decimal_at(at, stock(sector, designation, i), stock_widths[i]);
+    at = production_hidden(sector) ? text_at(at, "  $") : decimal_at(at, sector.production, 4);
+    if (sector.line_mark >= 1 && sector.line_mark <= 3) at = text_at(at, "-*-");
+    *at++ = '\n';
+    output_advance(at);
 }
 
 }  // namespace
@@ -83,6 +92,7 @@ void print_census(std::FILE* out, int16_t p) {
     std::fputs("  sect  cmsgpob des eff min gold mob  civ", out);
     std::fputs("  mil  sh  gun  pl  ore bar prod ", out);
     std::fputs("\n", out);
+    output_start(out);
     int32_t listed = 0;
     for (int16_t y = 1 - world_height / 2; y <= world_height / 2; ++y) {
         for (int16_t x = 1 - world_width / 2; x <= world_width / 2; ++x) {
@@ -90,9 +100,10 @@ void print_census(std::FILE* out, int16_t p) {
             const bool listed_here =
                 p == 0 || (sector_buffer.designation != designation_sea && sector_buffer.owner == p);
             if (!listed_here) continue;
-            print_census_line(out, x, y, sector_buffer);
+            put_census_line(x, y, sector_buffer);
             ++listed;
         }
     }
+    output_flush();
     std::fprintf(out, "  %d sector%c\n", listed, listed > 1 ? 's' : ' ');
 }

@@ -27,6 +27,7 @@
 
 #include <kravon/coordinates.h>
 #include "printout_state.h"
+#include "report_output.h"
 #include <kravon/tables.h>
 
 namespace {
@@ -86,18 +87,18 @@ void paint_reach(int16_t x, int16_t y, const SectorRecord& centre, int16_t p) {
     }
 }
 
-void print_column_heading(std::FILE* out) {
-    std::fputs("    ", out);
+void put_column_heading() {
+    put_bytes("    ", 4);
     for (int16_t x = 1 - world_width / 2; x <= world_width / 2; ++x) {
         if (x >= -9 && x <= -1) {
-            std::fputc('-', out);
+            put_char('-');
         } else {
-            std::fprintf(out, "%d", std::abs(wrap_x(x)) / 10);
+            put_decimal(std::abs(wrap_x(x)) / 10, 0);
         }
     }
-    std::fputs("\n    ", out);
-    for (int16_t x = 1 - world_width / 2; x <= world_width / 2; ++x) std::fprintf(out, "%d", std::abs(wrap_x(x)) % 10);
-    std::fputs("\n", out);
+    put_bytes("\n    ", 5);
+    for (int16_t x = 1 - world_width / 2; x <= world_width / 2; ++x) put_decimal(std::abs(wrap_x(x)) % 10, 0);
+    put_char('\n');
 }
 
 }  // namespace
@@ -108,10 +109,8 @@ int reach_pair_count(uint8_t designation, uint8_t efficiency) {
     return pairs < reach_table_size ? pairs : reach_table_size;
 }
 
-void print_country_map(std::FILE* out, int16_t p) {
+void paint_map_buffer(int16_t p) {
     std::memset(map_buffer, ' ', sector_count);
-    print_column_heading(out);
-
     for (int16_t y = 1 - world_height / 2; y <= world_height / 2; ++y) {
         for (int16_t x = 1 - world_width / 2; x <= world_width / 2; ++x) {
             fetch_sector(x, y);
@@ -121,12 +120,37 @@ void print_country_map(std::FILE* out, int16_t p) {
             paint_reach(x, y, centre, p);
         }
     }
+}
 
-    for (int16_t y = 1 - world_height / 2; y <= world_height / 2; ++y) {
-        std::fprintf(out, "%3d ", wrap_y(y));
-        const char* row = &map_buffer[map_cell(1 - world_width / 2, y)];
-        for (int s = 0; s < world_width; ++s) std::fputc(row[s], out);
-        std::fputs("\n", out);
+void fill_map_buffer(int16_t p) {
+    if (p != 0) {
+        paint_map_buffer(p);
+        return;
     }
-    std::fputs("\f\n", out);
+    // For the deity every sector is a centre, and every centre reaches at
+    // least its own cell (the first pair, (0, 0)); what a cell shows depends
+    // only on its own sector.  So every cell is painted, with its own
+    // sector's character, whatever the order: the map is taken cell by cell
+    // without painting the reaches (31 cells and more per sector).
+    for (int16_t y = 1 - world_height / 2; y <= world_height / 2; ++y) {
+        for (int16_t x = 1 - world_width / 2; x <= world_width / 2; ++x) {
+            fetch_sector(x, y);
+            map_buffer[map_cell(x, y)] = seen_character(sector_buffer, 0);
+        }
+    }
+}
+
+void print_country_map(std::FILE* out, int16_t p) {
+    fill_map_buffer(p);
+    output_start(out);
+    put_column_heading();
+    for (int16_t y = 1 - world_height / 2; y <= world_height / 2; ++y) {
+        // "%3d " and the row's characters, each as "%c".
+        put_decimal(wrap_y(y), 3);
+        put_char(' ');
+        put_bytes(&map_buffer[map_cell(1 - world_width / 2, y)], world_width);
+        put_char('\n');
+    }
+    put_bytes("\f\n", 2);
+    output_flush();
 }

@@ -9,5 +9,12 @@
 // at most all 31.
 int reach_pair_count(uint8_t designation, uint8_t efficiency);
 
+// The map buffer as country p sees the world: filled with spaces, then every
+// centre (each sector of p; for the deity, every sector) paints its reach.
+void paint_map_buffer(int16_t p);
+
+// The same buffer as paint_map_buffer gives, the deity's without painting.
+void fill_map_buffer(int16_t p);
+
 // The two heading lines, the 88 rows and the form feed line.
 void print_country_map(std::FILE* out, int16_t p);

@@ -4,47 +4,42 @@
 // exactly the printout; the banner, the prompts and the progress messages go
 // to standard error and stay on the console.  No data file is ever written:
 // all three are opened for reading only.
+//
+// A printout that could not be written is no printout: when either stream
+// failed (a full disk, an I/O error, a stream closed before the start), the
+// run says so on standard error and ends with exit_printout_unwritten.  A
+// reader that went away (`krvprt | head`) ends it as Unix tools end, by
+// SIGPIPE, with the terminal restored; also when SIGPIPE was ignored and
+// the write came back with EPIPE.
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 
-#include <kravon/country_choice.h>
+#include <kravon/platform/keyboard.h>
+#include <kravon/platform/signals.h>
+#include <kravon/platform/streams.h>
 
-#include "census.h"
-#include "country_map.h"
+#include "printout_run.h"
 #include "printout_state.h"
-#include <kravon/record_access.h>
-#include "ship_report.h"
-#include "world_loading.h"
-
-namespace {
-
-constexpr char author_credit[] = "the Kravon administration team";
-
-}  // namespace
 
 int main(int argc, char** argv) {
-    std::fprintf(stderr, "KRAVON Printout Utility: by %s\n", author_credit);
-    open_data_files();
+    prepare_standard_streams();
+    install_ending_signals();
+    const int status = run_printout(argc, argv);
 
-    std::fputs("\nLooking for memory... \n", stderr);
-    obtain_world_memory();
-    load_sector_file();
-    read_all_nations();
-    check_nation_array();
-    check_ship_file();
-
-    const int16_t p = choose_country(argc, argv, {stdout, stderr});
-    if (p < 0) return exit_choice_refused;
-    current_origin_x = nation_array[p].origin_x;
-    current_origin_y = nation_array[p].origin_y;
-
-    std::fputs("\nPlease wait.  I'm a little busy right now.\n", stderr);
-    std::printf("Printout for player # %d\n", p);
-    print_country_map(stdout, p);
-    print_census(stdout, p);
-    print_ship_report(stdout, p);
-    std::fputs("Nation...\n", stdout);
-    std::fputs("Naval...\n", stdout);
-    std::fputs("Power...\n", stdout);
-    return exit_done;
+    const int out_error = stream_output_error(stdout);
+    const int console_error = stream_output_error(stderr);
+    if (out_error == EPIPE || console_error == EPIPE) {
+        keyboard_restore();
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
+    const int error = out_error != 0 ? out_error : console_error;
+    if (error == 0) return status;
+    std::fprintf(stderr, "krvprt: the printout could not be written: %s\n", std::strerror(error));
+    // A run that had already failed keeps its own status; a finished one has
+    // not printed anything after all.
+    return status != exit_done ? status : exit_printout_unwritten;
 }

@@ -2,8 +2,10 @@
 //
 // The sector store, the nation array and the current origin live in the
 // shared library (record_access.h); what only the printout has is the map
-// buffer, the memory seam for tests and the exit statuses.  Every way the
-// printout can end early is named here once and raised from one function.
+// buffer, the streams its texts go to, the memory seam for tests and the
+// exit statuses.  Every way the printout can end early is named here once;
+// each step returns its status to run_printout, and only main ends the
+// program, so that a whole run can also be driven inside a test or a fuzzer.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +16,21 @@
 constexpr int exit_done = 0;
 // 1, a refused country key, password or argument, is the country choice's
 // exit_choice_refused.
-// exit_record_unreadable (3), a nation record that cannot be read whole,
-// comes from the shared record access.
+// exit_record_unreadable (3) of the shared record access also ends a run
+// whose data file exists but cannot be opened or read.
+// The reports, or the console texts around them, could not be written (a
+// full disk, an I/O error, a stream closed before the start).
+constexpr int exit_printout_unwritten = 4;
 constexpr int exit_memory = 5;
+
+// Where the printout's texts go: the reports and the texts the choice puts
+// beside them to standard output, the banner, prompts and warnings to
+// standard error.  A fuzzer points both at a null stream.
+struct PrintoutStreams {
+    std::FILE* printout;
+    std::FILE* console;
+};
+extern PrintoutStreams printout_streams;
 
 // One character per sector of the frame, painted by the country map.
 extern char* map_buffer;
@@ -27,11 +41,20 @@ extern char* map_buffer;
 // obtained after the sector blocks.
 extern int32_t heap_block_limit;
 
-// "Couldn't find enough memory.  Exitting: %d\n" on standard error with the
-// number of blocks obtained, then the end with exit_memory.
-[[noreturn]] void run_out_of_memory(int32_t blocks_obtained);
+// "Couldn't find enough memory.  Exitting: %d\n" on the console with the
+// number of blocks obtained; returns exit_memory.
+int report_out_of_memory(int32_t blocks_obtained);
 
-// One line on standard error about a damaged or short data file: the file's
+// A data file that exists but cannot be opened or read: its name as the
+// world knows it (".\DATA\krvship") and the reason on the console; returns
+// exit_record_unreadable.
+int report_unreadable_file(const char* path, const char* reason);
+
+// One line on the console about a damaged or short data file: the file's
 // name, its first bad record and what is wrong with it.  The reports are
 // printed all the same, with the damaged values shown as the rules for them say.
-void warn_damaged_file(const char* path, int32_t record, const char* problem);
+void warn_damaged_file(const char* path, int64_t record, const char* problem);
+
+// One line on the console about a data file that does not exist and what
+// the printout reads in its place.
+void warn_missing_file(const char* path, const char* read_instead);

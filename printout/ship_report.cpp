@@ -17,6 +17,16 @@
 // range_base whose logarithm does not exist or is infinite no range for any
 // ship.  The float is widened to double first, so a huge value cannot
 // overflow in the addition.
+//
+// A game may hold a million ships, so the report does not go through the
+// selector's seek and read per record: it reads the file front to back in
+// blocks of ship records and gives each whole record the selector's
+// treatment (the position made relative, every filter off), which stops at
+// the first record that is not whole just as the selector's -2 does.  The
+// lines are formatted by hand into the report buffer, and since a range
+// depends only on the ship's type and efficiency for one printing country,
+// its "%1.2f" text is worked out once per pair.  Memory stays one block,
+// whatever the number of ships.
 
 #include "ship_report.h"
 
@@ -25,8 +35,10 @@
 
 #include <kravon/coordinates.h>
 #include <kravon/platform/files.h>
+#include <kravon/shown_text.h>
 #include "printout_state.h"
 #include <kravon/record_access.h>
+#include "report_output.h"
 #include <kravon/tables.h>
 
 ShipRecord current_ship = {};
@@ -43,37 +55,140 @@ constexpr ShipTypeEntry unknown_ship_type = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
 
 bool ship_type_is_known(int8_t type) { return type >= 0 && type < ship_type_count; }
 
-const ShipTypeEntry& ship_type_of(int8_t type) {
-    return ship_type_is_known(type) ? ship_type_table[type] : unknown_ship_type;
-}
-
 // Record n of the ship file into the record: its byte count, or -1.
-long read_ship_record(int32_t n, ShipRecord& ship) {
-    if (file_seek(ship_file, long{n} * ship_size, SeekFrom::start) < 0) return -1;
+long read_ship_record(int64_t n, ShipRecord& ship) {
+    if (file_seek(ship_file, static_cast<long>(n * ship_size), SeekFrom::start) < 0) return -1;
     return file_read(ship_file, &ship, sizeof ship);
 }
 
-void print_ship_line(std::FILE* out, int32_t n, const ShipRecord& ship, float range_base) {
-    char range[32];
-    format_range(ship_range(ship, range_base), range);
-    std::fprintf(out, "%3d  %-11.11s ", n, ship_type_of(ship.type).name);
-    std::fprintf(out, "%3d,%-3d   ", ship.x, ship.y);
-    std::fprintf(out, "%1c %c ", ship.fleet, ship.dollar_flag != 0 ? '$' : ' ');
-    std::fprintf(out, "%4d%%", ship.efficiency);
-    std::fprintf(out, "%4d  %4d ", ship.cm, ship.shells);
-    std::fprintf(out, "%4d   %4d ", ship.guns, ship.planes);
-    std::fprintf(out, "%4d %4d %4d  ", ship.ore, ship.gold, ship.mobility);
-    std::fprintf(out, "%s\n", range);
+// The ship file read front to back, a block of records at a time.
+constexpr int32_t ship_block_records = 4096;
+
+struct ShipBlock {
+    ShipRecord records[ship_block_records];
+    int32_t whole;        // whole records in this block
+    long tail_bytes;      // bytes of a record cut off by the end of the file
+    bool last;            // the file ends in or right after this block
+};
+
+ShipBlock ship_block = {};
+
+// The next block from the file's current position; false when the read fails.
+// A missing file (no handle) is an empty one.
+bool read_ship_block(ShipBlock& block) {
+    long got = 0;
+    if (ship_file >= 0) {
+        got = file_read(ship_file, block.records, sizeof block.records);
+        if (got < 0) return false;
+    }
+    block.whole = static_cast<int32_t>(got / ship_size);
+    block.tail_bytes = got % ship_size;
+    block.last = got < static_cast<long>(sizeof block.records);
+    return true;
+}
+
+bool rewind_ship_file() { return ship_file < 0 || file_seek(ship_file, 0, SeekFrom::start) == 0; }
+
+int ship_file_unreadable() { return report_unreadable_file(ship_file_path, std::strerror(file_last_error())); }
+
+// The "%1.2f" range texts of one printing country, by type and efficiency
+// byte, worked out when first needed.
+struct RangeTexts {
+    float range_base;
+    bool known[ship_type_count][256];
+    char text[ship_type_count][256][32];
+};
+
+RangeTexts range_texts = {};
+
+void forget_range_texts(float range_base) {
+    range_texts.range_base = range_base;
+    std::memset(range_texts.known, 0, sizeof range_texts.known);
+}
+
+const char* range_text_of(const ShipRecord& ship) {
+    static const char no_range[] = "0.00";
+    // Every range of an unknown type is none: ship_range gives 0 for it.
+    if (!ship_type_is_known(ship.type)) return no_range;
+    const auto type = static_cast<std::size_t>(ship.type);
+    const auto efficiency = static_cast<uint8_t>(ship.efficiency);
+    char* text = range_texts.text[type][efficiency];
+    if (!range_texts.known[type][efficiency]) {
+        format_range(ship_range(ship, range_texts.range_base), text);
+        range_texts.known[type][efficiency] = true;
+    }
+    return text;
+}
+
+// The type column, "%-11.11s " of each name, so that a line copies it whole.
+char type_columns[ship_type_count + 1][13];
+
+void prepare_type_columns() {
+    for (int t = 0; t <= ship_type_count; ++t) {
+        const char* name = t < ship_type_count ? ship_type_table[t].name : unknown_ship_type.name;
+        std::snprintf(type_columns[t], sizeof type_columns[t], "%-11.11s ", name);
+    }
+}
+
+// The longest ship line (a 20-digit ship number, a range of 31 characters) has 112.
+constexpr std::size_t ship_line_room = 160;
+
+// One line, as
+//   "%3d  %-11.11s " "%3d,%-3d   " "%1c %c " "%4d%%" "%4d  %4d " "%4d   %4d " "%4d %4d %4d  " "%s\n"
+// with n; the type's name; the relative x and y; the fleet letter and "$" or
+// a space for the dollar flag; efficiency; c/m, shells; guns, planes; ore,
+// gold, mobility; the range.
+void put_ship_line(int64_t n, const ShipRecord& ship, bool defuse) {
+    char* at = output_cursor(ship_line_room);
+    at = decimal_at(at, n, 3);
+    at = text_at(at, "  ");
+    std::memcpy(at, type_columns[ship_type_is_known(ship.type) ? ship.type : ship_type_count], 12);
+    at += 12;
+    at = decimal_at(at, ship.x, 3);
+    *at++ = ',';
+    at = decimal_left_at(at, ship.y, 3);
+    at = text_at(at, "   ");
+    // The fleet letter is the players' text: defused where it reaches a terminal.
+    *at++ = shown_character(ship.fleet, defuse);
+    *at++ = ' ';
+    *at++ = ship.dollar_flag != 0 ? '$' : ' ';
+    *at++ = ' ';
+    at = decimal_at(at, ship.efficiency, 4);
+    *at++ = '%';
+    at = decimal_at(at, ship.cm, 4);
+    at = text_at(at, "  ");
+    at = decimal_at(at, ship.shells, 4);
+    *at++ = ' ';
+    at = decimal_at(at, ship.guns, 4);
+    at = text_at(at, "   ");
+    at = decimal_at(at, ship.planes, 4);
+    *at++ = ' ';
+    at = decimal_at(at, ship.ore, 4);
+    *at++ = ' ';
+    at = decimal_at(at, ship.gold, 4);
+    *at++ = ' ';
+    at = decimal_at(at, ship.mobility, 4);
+    at = text_at(at, "  ");
+    const char* range = range_text_of(ship);
+    const std::size_t range_length = std::strlen(range);
+    std::memcpy(at, range, range_length);
+    at += range_length;
+    *at++ = '\n';
+    output_advance(at);
 }
 
 }  // namespace
 
-int ship_selector(int32_t s, int16_t fx, int16_t fy, char f, int16_t o, int32_t n) {
-    if (read_ship_record(n, current_ship) != ship_size) return ship_file_ended;
+void make_ship_relative(ShipRecord& ship) {
     // The file holds absolute positions; the report shows them from the
     // printing country's origin.  The difference is game arithmetic, 16 bits.
-    current_ship.x = wrap_x(static_cast<int16_t>(current_ship.x - current_origin_x));
-    current_ship.y = wrap_y(static_cast<int16_t>(current_ship.y - current_origin_y));
+    ship.x = wrap_x(static_cast<int16_t>(ship.x - current_origin_x));
+    ship.y = wrap_y(static_cast<int16_t>(ship.y - current_origin_y));
+}
+
+int ship_selector(int64_t s, int16_t fx, int16_t fy, char f, int16_t o, int64_t n) {
+    if (read_ship_record(n, current_ship) != ship_size) return ship_file_ended;
+    make_ship_relative(current_ship);
 
     if (o > 0 && current_ship.owner != o) return ship_filtered_out;
     if (f != any_fleet && current_ship.fleet != f) return ship_filtered_out;
@@ -102,44 +217,63 @@ void format_range(double range, char text[32]) {
     if (std::strcmp(text, "-0.00") == 0) std::strcpy(text, "0.00");
 }
 
-void check_ship_file() {
-    ShipRecord ship;
-    for (int32_t n = 0;; ++n) {
-        const long got = read_ship_record(n, ship);
-        if (got <= 0) return;
+int check_ship_file() {
+    if (!rewind_ship_file()) return ship_file_unreadable();
+    for (int64_t first = 0;; first += ship_block_records) {
+        if (!read_ship_block(ship_block)) return ship_file_unreadable();
         char problem[96];
-        if (got < ship_size) {
-            std::snprintf(problem, sizeof problem, "the file ends inside this record (%ld of 22 bytes; not a ship)",
-                          got);
-        } else if (!ship_type_is_known(ship.type)) {
-            std::snprintf(problem, sizeof problem, "ship type %d is not in the table (shown as \"?\", range 0.00)",
-                          ship.type);
-        } else if (ship.efficiency < 0) {
-            std::snprintf(problem, sizeof problem, "efficiency %d is negative (range 0.00)", ship.efficiency);
-        } else {
-            continue;
+        int64_t bad = -1;
+        for (int32_t i = 0; i < ship_block.whole && bad < 0; ++i) {
+            const ShipRecord& ship = ship_block.records[i];
+            if (!ship_type_is_known(ship.type)) {
+                std::snprintf(problem, sizeof problem, "ship type %d is not in the table (shown as \"?\", range 0.00)",
+                              ship.type);
+                bad = first + i;
+            } else if (ship.efficiency < 0) {
+                std::snprintf(problem, sizeof problem, "efficiency %d is negative (range 0.00)", ship.efficiency);
+                bad = first + i;
+            }
         }
-        warn_damaged_file(ship_file_path, n, problem);
-        return;
+        if (bad < 0 && ship_block.tail_bytes > 0) {
+            std::snprintf(problem, sizeof problem, "the file ends inside this record (%ld of 22 bytes; not a ship)",
+                          ship_block.tail_bytes);
+            bad = first + ship_block.whole;
+        }
+        if (bad >= 0) warn_damaged_file(ship_file_path, bad, problem);
+        if (bad >= 0 || ship_block.last) return exit_done;
     }
 }
 
-void print_ship_report(std::FILE* out, int16_t p) {
+int print_ship_report(std::FILE* out, int16_t p) {
     const NationRecord& nation = nation_array[p];
     std::fprintf(out, "\n\nShip Report: Country #%d.\n", p);
     if (p >= 1 && nation.ships_owned == 0) {
         std::fputs("You have no ships.\n", out);
-        return;
+        return exit_done;
     }
     std::fputs(" No. type          loc   fleet effic c/m shells guns planes ore gold mobil rnge\n", out);
-    int32_t listed = 0;
-    for (int32_t n = 0;; ++n) {
-        const int selected = ship_selector(any_ship_number, any_place, any_place, any_fleet, any_owner, n);
-        if (selected == ship_file_ended) break;
-        if (selected == ship_filtered_out) continue;
-        if (p != 0 && static_cast<uint8_t>(current_ship.owner) != p) continue;
-        print_ship_line(out, n, current_ship, nation.range_base);
-        ++listed;
+    if (!rewind_ship_file()) return ship_file_unreadable();
+    forget_range_texts(nation.range_base);
+    prepare_type_columns();
+    const bool defuse = shows_on_terminal(out);
+    output_start(out);
+    int64_t listed = 0;
+    for (int64_t first = 0;; first += ship_block_records) {
+        if (!read_ship_block(ship_block)) {
+            output_flush();
+            return ship_file_unreadable();
+        }
+        for (int32_t i = 0; i < ship_block.whole; ++i) {
+            ShipRecord& ship = ship_block.records[i];
+            make_ship_relative(ship);
+            if (p != 0 && static_cast<uint8_t>(ship.owner) != p) continue;
+            put_ship_line(first + i, ship, defuse);
+            ++listed;
+        }
+        if (ship_block.last) break;
     }
-    std::fprintf(out, "%d ship(s)\n\n", listed);
+    put_decimal(listed, 0);
+    put_text(" ship(s)\n\n");
+    output_flush();
+    return exit_done;
 }

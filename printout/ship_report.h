@@ -14,7 +14,7 @@ constexpr int ship_filtered_out = -1;
 constexpr int ship_file_ended = -2;
 
 // Filter values that switch a filter off.
-constexpr int32_t any_ship_number = -1;
+constexpr int64_t any_ship_number = -1;
 constexpr int16_t any_place = -99;
 constexpr char any_fleet = '0';
 constexpr int16_t any_owner = -1;
@@ -22,7 +22,12 @@ constexpr int16_t any_owner = -1;
 // Reads ship n into current_ship: ship_file_ended when the record cannot be
 // read whole, ship_filtered_out when the ship fails a filter that is on,
 // ship_selected otherwise.  The owner filter is also off for o = 0.
-int ship_selector(int32_t s, int16_t fx, int16_t fy, char f, int16_t o, int32_t n);
+// Ship numbers are 64-bit: a ship file is not bounded by any smaller counter.
+int ship_selector(int64_t s, int16_t fx, int16_t fy, char f, int16_t o, int64_t n);
+
+// The ship as the report shows it: its position made relative to the
+// current origin, folded into the frame (the selector's own step).
+void make_ship_relative(ShipRecord& ship);
 
 // Whether ln(range_base + 10) exists and is finite.
 bool range_base_is_usable(float range_base);
@@ -35,7 +40,9 @@ double ship_range(const ShipRecord& ship, float range_base);
 void format_range(double range, char text[32]);
 
 // Warns once about the first ship record that is damaged or cut short.
-void check_ship_file();
+// exit_record_unreadable when the file cannot be read, else exit_done.
+int check_ship_file();
 
 // The report of country p's ships; the deity's lists every record.
-void print_ship_report(std::FILE* out, int16_t p);
+// exit_record_unreadable when the file cannot be read, else exit_done.
+int print_ship_report(std::FILE* out, int16_t p);

@@ -1,21 +1,27 @@
 // Loading the world.
 //
-// The whole sector file is read once, a row of 88 records per read, into one
-// heap block per sector.  The file is trusted for nothing: a row that comes
-// back short leaves the rest of the row buffer as the zeros it was cleared
-// to, so the sectors past the end of the file (and a last record cut off
-// inside) are empty sea owned by the deity rather than copies of the
-// previous row.  Values that would index a
-// table are checked where they are used; here they are only looked at, so
-// that the operator hears about a damaged file once, on the console.
+// The whole sector file is read in one read into a buffer of the world's
+// size, then copied record by record into the sector store, one heap block
+// per sector as the memory check obtained them.  This gives the same store
+// as reading it a row of 88 records at a time into a zeroed row buffer:
+// whatever the file does not hold (the records past the end of a short or
+// missing file, and a last record cut off inside) is zero, empty sea owned by
+// the deity, never a copy of an earlier record.  The file is trusted for
+// nothing: values that would index a table are checked where they are used;
+// here they are only looked at, so that the operator hears about a damaged
+// file once, on the console.
 
 #include "world_loading.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include <kravon/platform/files.h>
+#include <kravon/platform/folder_lock.h>
+#include <kravon/platform/reading.h>
 #include "printout_state.h"
 #include "ship_report.h"
 #include <kravon/tables.h>
@@ -23,6 +29,12 @@
 namespace {
 
 constexpr long sector_size = sizeof(SectorRecord);
+constexpr long nation_size = sizeof(NationRecord);
+constexpr char world_folder_path[] = ".\\DATA";
+
+// Whether the nation file was missing at the open (not merely short).
+bool nation_file_missing = false;
+bool sector_file_missing = false;
 
 // Whether the heap still gives a block under the test limit.
 bool heap_grants(int32_t blocks_obtained) { return heap_block_limit < 0 || blocks_obtained < heap_block_limit; }
@@ -42,56 +54,117 @@ int32_t first_unknown_designation(int32_t records) {
 
 bool text_has_terminator(const char* field, std::size_t width) { return std::memchr(field, 0, width) != nullptr; }
 
-}  // namespace
-
-void open_data_files() {
-    nation_file = file_open_read(dos_path_to_host(nation_file_path));
-    sector_file = file_open_read(dos_path_to_host(sector_file_path));
-    ship_file = file_open_read(dos_path_to_host(ship_file_path));
+// Opens one data file into handle; exit_done also for a missing file, which
+// leaves handle at -1 and missing set.
+int open_one(const char* path, int& handle, bool& missing) {
+    const OpenedDataFile opened = open_data_file(dos_path_to_host(path));
+    handle = opened.handle;
+    missing = opened.handle < 0 && opened.not_regular == nullptr && opened.error == ENOENT;
+    if (opened.handle >= 0 || missing) return exit_done;
+    return report_unreadable_file(path, open_failure_reason(opened).c_str());
 }
 
-void obtain_world_memory() {
+// The world's folder locked shared, or -1 when there is no folder (its files
+// are then missing, which the opens report in their way).
+int lock_world_folder(int& status) {
+    status = exit_done;
+    const std::string folder = dos_path_to_host(world_folder_path);
+    int lock = lock_folder(folder, FolderLock::shared, false);
+    if (lock < 0 && errno == EWOULDBLOCK) {
+        std::fputs("krvprt: waiting for a world creation in this directory to end\n", printout_streams.console);
+        lock = lock_folder(folder, FolderLock::shared, true);
+    }
+    if (lock < 0 && errno != ENOENT) status = report_unreadable_file(world_folder_path, std::strerror(errno));
+    return lock;
+}
+
+}  // namespace
+
+int open_data_files() {
+    int status = exit_done;
+    const int lock = lock_world_folder(status);
+    if (status != exit_done) return status;
+    bool ship_file_missing = false;
+    status = open_one(nation_file_path, nation_file, nation_file_missing);
+    if (status == exit_done) status = open_one(sector_file_path, sector_file, sector_file_missing);
+    if (status == exit_done) status = open_one(ship_file_path, ship_file, ship_file_missing);
+    unlock_folder(lock);
+    return status;
+}
+
+void close_data_files() {
+    for (int* handle : {&nation_file, &sector_file, &ship_file}) {
+        if (*handle >= 0) file_close(*handle);
+        *handle = -1;
+    }
+}
+
+int obtain_world_memory() {
     int32_t obtained = 0;
     for (; obtained < sector_count; ++obtained) {
         void* block = obtain_block(obtained, sizeof(SectorRecord));
-        if (block == nullptr) run_out_of_memory(obtained);
+        if (block == nullptr) return report_out_of_memory(obtained);
         sector_store[obtained] = static_cast<SectorRecord*>(block);
     }
     map_buffer = static_cast<char*>(obtain_block(obtained, sector_count));
-    if (map_buffer == nullptr) run_out_of_memory(sector_count);
+    if (map_buffer == nullptr) return report_out_of_memory(sector_count);
+    return exit_done;
 }
 
-void load_sector_file() {
-    static SectorRecord row[world_width];
-    int32_t first_missing = -1;
-    file_seek(sector_file, 0, SeekFrom::start);
-    for (int32_t y = 0; y < world_height; ++y) {
-        std::memset(row, 0, sizeof row);
-        long got = file_read(sector_file, row, sizeof row);
-        if (got < 0) got = 0;
-        if (got < static_cast<long>(sizeof row)) {
-            // A record cut off by the end of the file is no record: it is zero too.
-            const int32_t whole = static_cast<int32_t>(got / sector_size);
-            if (whole < world_width) std::memset(&row[whole], 0, sizeof(SectorRecord));
-            if (first_missing < 0) first_missing = y * world_width + whole;
-        }
-        for (int32_t x = 0; x < world_width; ++x) {
-            std::memcpy(sector_store[y * world_width + x], &row[x], sizeof(SectorRecord));
-        }
+void release_world_memory() {
+    for (SectorRecord*& block : sector_store) {
+        std::free(block);
+        block = nullptr;
     }
+    std::free(map_buffer);
+    map_buffer = nullptr;
+}
+
+int load_sector_file() {
+    static SectorRecord whole_file[sector_count];
+    std::memset(whole_file, 0, sizeof whole_file);
+    long got = 0;
+    if (sector_file >= 0) {
+        file_seek(sector_file, 0, SeekFrom::start);
+        got = file_read(sector_file, whole_file, sizeof whole_file);
+        if (got < 0) return report_unreadable_file(sector_file_path, std::strerror(file_last_error()));
+    }
+    // A record cut off by the end of the file is no record: it is zero too.
+    const int32_t whole = static_cast<int32_t>(got / sector_size);
+    if (whole < sector_count) std::memset(&whole_file[whole], 0, sizeof(SectorRecord));
+    for (int32_t i = 0; i < sector_count; ++i) std::memcpy(sector_store[i], &whole_file[i], sizeof(SectorRecord));
 
     // One warning, about whichever comes first in the file.
-    const int32_t read_whole = first_missing < 0 ? sector_count : first_missing;
-    const int32_t unknown = first_unknown_designation(read_whole);
+    const int32_t unknown = first_unknown_designation(whole);
     char problem[96];
     if (unknown >= 0) {
         std::snprintf(problem, sizeof problem, "designation %d is not in the table (shown as \"?\")",
                       sector_store[unknown]->designation);
         warn_damaged_file(sector_file_path, unknown, problem);
-    } else if (first_missing >= 0) {
-        warn_damaged_file(sector_file_path, first_missing,
+    } else if (sector_file < 0) {
+        warn_missing_file(sector_file_path, "every sector reads as zero (sea of the deity)");
+    } else if (whole < sector_count) {
+        warn_damaged_file(sector_file_path, whole,
                           "the file ends before this record is whole (it and the rest read as zero)");
     }
+    return exit_done;
+}
+
+int load_nation_file() {
+    long got = 0;
+    if (nation_file >= 0) {
+        file_seek(nation_file, 0, SeekFrom::start);
+        got = file_read(nation_file, nation_array, sizeof nation_array);
+        if (got < 0) return report_unreadable_file(nation_file_path, std::strerror(file_last_error()));
+    }
+    if (got == static_cast<long>(sizeof nation_array)) return exit_done;
+    // The records are read in order, so the first that is not whole is the one named.
+    std::fprintf(printout_streams.printout, "Ooops, couldn't read nation %ld\n", got / nation_size);
+    if (nation_file < 0 && nation_file_missing) {
+        std::fputs("krvprt: there is no world in this directory (no .\\DATA\\krvnat); krvcre makes one\n",
+                   printout_streams.console);
+    }
+    return exit_record_unreadable;
 }
 
 void check_nation_array() {

@@ -9,6 +9,8 @@ set(printout_test_sources
   printout_driver_test.cpp
   printout_terminal_test.cpp
   printout_created_world_test.cpp
+  printout_fast_forms_test.cpp
+  printout_hostile_test.cpp
 )
 krv_add_test(printout_tests ${printout_test_sources})
 target_link_libraries(printout_tests PRIVATE krvprintout)

@@ -269,7 +269,7 @@ TEST(PrintoutDriver, DamagedFilesAreShownSafelyWithOneWarningEach) {
          {".\\DATA\\krvsect, first bad record 3:"},
          {"  7744 sectors\n"}},
         {"a missing sector file", nullptr, [](const TempDir& d) { std::remove((d / "DATA/krvsect").c_str()); },
-         {".\\DATA\\krvsect, first bad record 0:"},
+         {"missing file .\\DATA\\krvsect: every sector reads as zero"},
          {"  0,0   .......  .   0%"}},
         {"ship types outside the table and a negative efficiency",
          [](FixtureWorld& w) {

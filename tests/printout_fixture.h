@@ -106,6 +106,22 @@ std::string report_text(Report report, int16_t p) {
     return result;
 }
 
+// What a step of the printout says on the console.
+template <typename Step>
+std::string console_text(Step step) {
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* console = open_memstream(&text, &size);
+    const PrintoutStreams saved = printout_streams;
+    printout_streams.console = console;
+    step();
+    printout_streams = saved;
+    std::fclose(console);
+    std::string result(text, size);
+    std::free(text);
+    return result;
+}
+
 inline std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;

@@ -36,27 +36,25 @@ FixtureWorld numbered_world() {
 }  // namespace
 
 TEST(WorldLoading, MemoryExhaustionNamesTheBlocksObtained) {
-    // Each death test runs in a fresh process, so that its blocks are the only ones.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct LimitCase {
         int32_t limit;
         const char* message;
     };
     const LimitCase cases[] = {
-        {0, "^Couldn't find enough memory\\.  Exitting: 0\n$"},
-        {999, "^Couldn't find enough memory\\.  Exitting: 999\n$"},
+        {0, "Couldn't find enough memory.  Exitting: 0\n"},
+        {999, "Couldn't find enough memory.  Exitting: 999\n"},
         // Every sector block, but no map buffer.
-        {sector_count, "^Couldn't find enough memory\\.  Exitting: 7744\n$"},
+        {sector_count, "Couldn't find enough memory.  Exitting: 7744\n"},
     };
     for (const LimitCase& c : cases) {
-        EXPECT_EXIT(
-            {
-                heap_block_limit = c.limit;
-                obtain_world_memory();
-            },
-            testing::ExitedWithCode(exit_memory), c.message)
-            << c.limit;
+        release_world_memory();
+        heap_block_limit = c.limit;
+        const std::string console = console_text([] { EXPECT_EQ(obtain_world_memory(), exit_memory); });
+        EXPECT_EQ(console, c.message) << c.limit;
     }
+    heap_block_limit = -1;
+    release_world_memory();
+    EXPECT_EQ(obtain_world_memory(), exit_done);
 }
 
 TEST(WorldLoading, EveryRecordLandsInItsOwnBlock) {

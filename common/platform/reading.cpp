@@ -40,3 +40,8 @@ std::string open_failure_reason(const OpenedDataFile& opened) {
     if (opened.not_regular != nullptr) return std::string("is ") + opened.not_regular + ", not a data file";
     return std::strerror(opened.error);
 }
+
+bool stream_is_terminal(std::FILE* stream) {
+    const int handle = fileno(stream);
+    return handle >= 0 && isatty(handle) != 0;
+}

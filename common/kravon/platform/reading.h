@@ -3,6 +3,7 @@
 // taking anything but a regular file for a data file.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 struct OpenedDataFile {
@@ -17,3 +18,7 @@ OpenedDataFile open_data_file(const std::string& host_path);
 
 // The reason of a failed open in words: strerror of error, or "is <not_regular>, not a data file".
 std::string open_failure_reason(const OpenedDataFile& opened);
+
+// Whether the stream writes to a terminal (a stream without descriptor, such
+// as one in memory, does not).
+bool stream_is_terminal(std::FILE* stream);
