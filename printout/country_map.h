@@ -4,10 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-// How many pairs of the reach table a centre of this designation and
-// efficiency uses: its efficiency over the radar divisor, rounded, plus 2,
-// at most all 31.
-int reach_pair_count(uint8_t designation, uint8_t efficiency);
+#include <kravon/country_view.h>  // reach_pair_count, which the map's tests check
 
 // The two heading lines, the 88 rows and the form feed line.
 void print_country_map(std::FILE* out, int16_t p);
