@@ -140,7 +140,12 @@ std::vector<std::string> wrap_words(const std::string& text, int width_in_charac
     return lines;
 }
 
+// Each row of cells is painted once, as the first pixel row of its squares,
+// and copied to the other z - 1 rows; the rings' top and bottom edges are
+// then painted over it.
 void draw_squares(Picture& picture, const MapView& view, int z) {
+    const std::size_t row_bytes = static_cast<std::size_t>(picture.width) * 3;
+    std::vector<uint8_t> middle(row_bytes);
     for (int row = 0; row < world_height; ++row) {
         for (int column = 0; column < world_width; ++column) {
             const int at = row * world_width + column;
@@ -150,14 +155,25 @@ void draw_squares(Picture& picture, const MapView& view, int z) {
             } else if (view.shown[at] != ' ') {
                 colour = designation_colours[view.designation[at]];
             }
-            fill({&picture}, column * z, row * z, z, z, colour);
-            if (z >= smallest_ringed_cell_size && view.ring[at] != no_ring) {
-                const Colour ring = country_colours[view.ring[at]];
-                fill({&picture}, column * z, row * z, z, 1, ring);
-                fill({&picture}, column * z, row * z + z - 1, z, 1, ring);
-                fill({&picture}, column * z, row * z, 1, z, ring);
-                fill({&picture}, column * z + z - 1, row * z, 1, z, ring);
+            const bool ringed = z >= smallest_ringed_cell_size && view.ring[at] != no_ring;
+            const Colour ring = ringed ? country_colours[view.ring[at]] : colour;
+            uint8_t* pixel = &middle[static_cast<std::size_t>(column) * z * 3];
+            for (int i = 0; i < z; ++i) {
+                const Colour c = (i == 0 || i == z - 1) ? ring : colour;
+                pixel[3 * i] = c.red;
+                pixel[3 * i + 1] = c.green;
+                pixel[3 * i + 2] = c.blue;
             }
+        }
+        uint8_t* first = &picture.rgb[static_cast<std::size_t>(row) * z * row_bytes];
+        for (int i = 0; i < z; ++i) std::memcpy(first + i * row_bytes, middle.data(), row_bytes);
+        if (z < smallest_ringed_cell_size) continue;
+        for (int column = 0; column < world_width; ++column) {
+            const int at = row * world_width + column;
+            if (view.ring[at] == no_ring) continue;
+            const Colour ring = country_colours[view.ring[at]];
+            fill({&picture}, column * z, row * z, z, 1, ring);
+            fill({&picture}, column * z, row * z + z - 1, z, 1, ring);
         }
     }
 }
