@@ -26,46 +26,18 @@
 #include <cstring>
 
 #include <kravon/coordinates.h>
+#include <kravon/country_view.h>
 #include "printout_state.h"
 #include "report_output.h"
 #include <kravon/tables.h>
 
 namespace {
 
-struct ReachStep {
-    int8_t dx;
-    int8_t dy;
-};
-
-constexpr int reach_table_size = 31;
-
-// The cells a centre sees, nearest first; each pair also stands for its
-// three quarter turns.
-constexpr ReachStep reach_table[reach_table_size] = {
-    // dx, dy
-    {0, 0},  {0, -1}, {1, -1}, {0, -2}, {1, -2}, {2, -1}, {0, -3}, {2, -2},
-    {1, -3}, {3, -1}, {2, -3}, {3, -2}, {0, -4}, {3, -3}, {1, -4}, {4, -1},
-    {2, -4}, {4, -2}, {3, -4}, {4, -3}, {0, -5}, {1, -5}, {5, -1}, {2, -5},
-    {5, -2}, {0, -6}, {4, -4}, {5, -3}, {3, -5}, {6, -1}, {1, -6},
-};
-
-constexpr double ordinary_divisor = 17.0;
-constexpr double radar_divisor = 3.5;
-constexpr uint8_t first_developed_designation = 4;
-
 // Row r of the buffer holds relative row r + 1 - H/2, column s relative column s + 1 - W/2.
 int map_cell(int16_t x, int16_t y) {
     const int row = (world_height / 2 + y - 1) % world_height;
     const int column = (world_width / 2 + x - 1) % world_width;
     return row * world_width + column;
-}
-
-char seen_character(const SectorRecord& sector, int16_t p) {
-    if (sector.designation >= designation_count) return '?';
-    if (sector.owner == p || sector.designation < first_developed_designation) {
-        return designation_characters[sector.designation];
-    }
-    return '?';
 }
 
 void paint_cell(int16_t x, int16_t y, int16_t p) {
@@ -102,12 +74,6 @@ void put_column_heading() {
 }
 
 }  // namespace
-
-int reach_pair_count(uint8_t designation, uint8_t efficiency) {
-    const double divisor = designation == designation_radar_station ? radar_divisor : ordinary_divisor;
-    const int pairs = static_cast<int>(std::floor(efficiency / divisor + 0.5)) + 2;
-    return pairs < reach_table_size ? pairs : reach_table_size;
-}
 
 void paint_map_buffer(int16_t p) {
     std::memset(map_buffer, ' ', sector_count);

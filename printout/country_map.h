@@ -4,10 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-// How many pairs of the reach table a centre of this designation and
-// efficiency uses: its efficiency over the radar divisor, rounded, plus 2,
-// at most all 31.
-int reach_pair_count(uint8_t designation, uint8_t efficiency);
+#include <kravon/country_view.h>  // reach_pair_count, which the map's tests check
 
 // The map buffer as country p sees the world: filled with spaces, then every
 // centre (each sector of p; for the deity, every sector) paints its reach.

@@ -34,3 +34,9 @@ constexpr CountryPrintout world_4242_printouts[] = {
     {6, "\x36\x67\x76\x38\x0d", 20358, 268, "68d216e2d296372354ec55ee60a9a55e2e26bbfc9a27917da49de65552645857"},
     {7, "\x37\x54\x7c\x5d\x70\x22\x0d", 12758, 165, "40328c11d9a21a2c4ba952861127c0dd3b2c7be4b6d8d92df47c7f92f01a7825"},
 };
+
+// krvmap at the default size (8 pixels), printf '0tide5\n' | krvmap on the
+// seed-777 world: the sha256 of "WIDTHxHEIGHT\n" followed by the decoded RGB
+// pixels.  Computed by this code base (the picture was checked by eye), so it
+// guards against changes, not for correctness on its own.
+constexpr char world_777_deity_picture_sha256[] = "293deb511838161cdc016c9731a6e1844bb33aeb77c20e6f4122d762f6a45106";

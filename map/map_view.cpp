@@ -1,0 +1,71 @@
+// The view a country has of the world, in the printout's frame.
+//
+// The scan is the printout's: every centre lends its reach, the first m
+// pairs of the reach table with their quarter turns, and each reached cell
+// shows the character that depends only on its own sector.  krvmap works on
+// absolute record numbers and turns them into frame cells at the end, which
+// gives the same cells as the printout's relative scan because the frame is
+// the whole wrapped world seen from the origin.
+
+#include "map_view.h"
+
+#include <cstring>
+
+#include <kravon/country_view.h>
+
+SectorRecord map_sectors[sector_count];
+
+namespace {
+
+int wrapped(int32_t value, int32_t size) {
+    const int32_t r = value % size;
+    return static_cast<int>(r < 0 ? r + size : r);
+}
+
+int absolute_index(int32_t x, int32_t y) { return wrapped(y, world_height) * world_width + wrapped(x, world_width); }
+
+bool knows_owner(int16_t p, uint8_t owner) {
+    if (p == 0) return owner != 0 && owner < country_count;
+    return owner == p;
+}
+
+}  // namespace
+
+int frame_index(int32_t x, int32_t y) {
+    return wrapped(y + frame_centre, world_height) * world_width + wrapped(x + frame_centre, world_width);
+}
+
+void compute_map_view(int16_t p, int16_t origin_x, int16_t origin_y, MapView& view) {
+    view.country = p;
+    std::memset(view.shown, ' ', sizeof view.shown);
+    for (int i = 0; i < sector_count; ++i) view.ring[i] = no_ring;
+
+    for (int32_t ay = 0; ay < world_height; ++ay) {
+        for (int32_t ax = 0; ax < world_width; ++ax) {
+            const SectorRecord& centre = map_sectors[ay * world_width + ax];
+            if (p != 0 && centre.owner != p) continue;
+            const int pairs = reach_pair_count(centre.designation, centre.efficiency);
+            for (int i = 0; i < pairs; ++i) {
+                const int32_t dx = reach_table[i].dx;
+                const int32_t dy = reach_table[i].dy;
+                const int32_t turns[4][2] = {{dx, dy}, {-dy, dx}, {-dx, -dy}, {dy, -dx}};
+                for (const auto& turn : turns) {
+                    const int cell = absolute_index(ax + turn[0], ay + turn[1]);
+                    const SectorRecord& seen = map_sectors[cell];
+                    const int at = frame_index(cell % world_width - origin_x, cell / world_width - origin_y);
+                    view.shown[at] = seen_character(seen, p);
+                }
+            }
+        }
+    }
+
+    for (int row = 0; row < world_height; ++row) {
+        for (int column = 0; column < world_width; ++column) {
+            const int at = row * world_width + column;
+            const SectorRecord& sector =
+                map_sectors[absolute_index(column - frame_centre + origin_x, row - frame_centre + origin_y)];
+            view.designation[at] = sector.designation;
+            if (view.shown[at] != ' ' && knows_owner(p, sector.owner)) view.ring[at] = sector.owner;
+        }
+    }
+}

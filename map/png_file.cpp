@@ -1,0 +1,63 @@
+// libpng reports its failures by longjmp.  Everything between setjmp and the
+// end of write_png is plain data, so the jump skips no destructor; the
+// writes go through write_bytes, which keeps the first stream error instead
+// of letting libpng decide what a short write means.
+
+#include "png_file.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <csetjmp>
+
+namespace {
+
+struct PngSink {
+    std::FILE* out;
+    int error;
+};
+
+void write_bytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+    if (sink->error != 0) return;
+    if (std::fwrite(data, 1, length, sink->out) != length) sink->error = errno != 0 ? errno : EIO;
+}
+
+void flush_bytes(png_structp) {}
+
+}  // namespace
+
+int write_png(const Picture& picture, std::FILE* out) {
+    // Static, not automatic: its error is set between setjmp and a longjmp,
+    // and read after the jump.
+    static PngSink sink;
+    sink = {out, 0};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) return ENOMEM;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return ENOMEM;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return sink.error != 0 ? sink.error : EIO;
+    }
+    png_set_write_fn(png, &sink, write_bytes, flush_bytes);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // The picture is large plain squares: the "up" filter turns every row
+    // of a square after its first into zeros, so zlib's fastest level packs
+    // it almost as well as the default level does (18 kB against 16 kB for
+    // a whole world at 8 pixels) in a fraction of the time.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    const std::size_t row_bytes = static_cast<std::size_t>(picture.width) * 3;
+    for (int y = 0; y < picture.height; ++y) {
+        png_write_row(png, const_cast<png_bytep>(&picture.rgb[static_cast<std::size_t>(y) * row_bytes]));
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return sink.error;
+}

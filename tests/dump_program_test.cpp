@@ -1,0 +1,414 @@
+// The real krvdump on handmade, damaged and large worlds: its output parsed
+// with the JSON library and held against the bytes that were written.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "printout_fixture.h"
+#include <kravon/tables.h>
+
+using nlohmann::json;
+
+namespace {
+
+RunResult run_dump(const TempDir& dir, const std::vector<std::string>& args) {
+    return run_program(KRVDUMP_PATH, args, "", dir.path);
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A JSON string back to the bytes it stands for, each code point U+0000 to
+// U+00FF one byte; "" and a failure for anything else.
+std::string latin1_bytes(const json& value) {
+    const std::string utf8 = value.get<std::string>();
+    std::string bytes;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+            bytes += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+        } else {
+            ADD_FAILURE() << "code point above U+00FF in " << utf8;
+            return "";
+        }
+    }
+    return bytes;
+}
+
+std::string text_of(const char* field, std::size_t width) { return std::string(field, strnlen(field, width)); }
+
+NewsRecord make_news(int16_t actor, int16_t verb, int16_t victim, int16_t tag, int32_t stamp) {
+    NewsRecord item{};
+    item.actor = actor;
+    item.verb = verb;
+    item.victim = victim;
+    item.tag = tag;
+    item.stamp = stamp;
+    return item;
+}
+
+// A world whose fields all hold different values, Latin-1 bytes in its texts.
+struct DumpWorld {
+    FixtureWorld world;
+    std::vector<NewsRecord> news;
+};
+
+DumpWorld handmade_world() {
+    DumpWorld w;
+    FixtureWorld& world = w.world;
+    world.nations[0] = make_nation("Highland", "Warden", "tide5");
+    world.nations[2] = make_nation("S\xe9ville\x01", "R\xffp", "", 3, -5, 87);
+    NationRecord& n = world.nations[2];
+    n.news_tag = -300;
+    n.flags = 1;
+    n.telegram_count = 250;
+    n.long_72 = -99999;
+    n.range_base = 1.5f;
+    n.float_90 = 30473894.0f;
+    n.word_98 = 1;
+    n.word_100 = -127;
+    n.word_102 = 32767;
+    n.ships_owned = 65535;
+    for (int i = 0; i < sector_count; ++i) {
+        auto* raw = reinterpret_cast<uint8_t*>(&world.sectors[i]);
+        for (std::size_t b = 0; b < sizeof(SectorRecord); ++b) raw[b] = static_cast<uint8_t>((i * 7 + b * 13) % 251);
+        world.sectors[i].designation = static_cast<uint8_t>(i % designation_count);
+    }
+    ShipRecord ship = make_ship(-1, 7, 100, -1, 300);
+    ship.fleet = '\xe9';
+    ship.cm = 1;
+    ship.shells = 2;
+    ship.guns = 3;
+    ship.planes = 4;
+    ship.ore = 5;
+    ship.gold = 255;
+    ship.dollar_flag = 1;
+    ship.reserved_15 = 9;
+    ship.mobility = -127;
+    ship.time_stamp = 65535;
+    ship.reserved_20 = 4242;
+    world.ships = {ship, make_ship(2, 0, 16, 44, -43)};
+    w.news = {make_news(2, 1, 0, 127, 0), make_news(0, 24, 0, 7, 1000000000), make_news(2, 16, 2, 1, -1)};
+    return w;
+}
+
+const std::string telegram_bytes = "\nBULLETIN:  Sat\r\nCarrier #0 sunk!\n\xff\x01";
+const std::string log_bytes = "World creation number = 777\r\nWorld creation number = 8\r\n";
+
+void write_dump_world(const TempDir& dir, const DumpWorld& w) {
+    write_world_files(dir, w.world);
+    write_file(dir / "DATA/krvnews", record_bytes(w.news.data(), w.news.size()));
+    for (int n = 0; n < country_count; ++n) write_file(dir / ("DATA/krvtel0" + std::to_string(n)), "");
+    write_file(dir / "DATA/krvtel02", telegram_bytes);
+    write_file(dir / "DATA/krvtreat", "");
+    write_file(dir / "DATA/krvloan", "");
+    write_file(dir / "DATA/logfile", log_bytes);
+}
+
+void expect_nation(const json& j, const NationRecord& n, int number) {
+    const std::string at = "nation " + std::to_string(number);
+    EXPECT_EQ(j.at("number"), number) << at;
+    EXPECT_EQ(latin1_bytes(j.at("name")), text_of(n.name, sizeof n.name)) << at;
+    EXPECT_EQ(latin1_bytes(j.at("representative")), text_of(n.representative, sizeof n.representative)) << at;
+    EXPECT_EQ(j.at("news_tag"), n.news_tag) << at;
+    EXPECT_EQ(j.at("has_password"), n.password[0] != 0) << at;
+    EXPECT_EQ(j.at("flags"), n.flags) << at;
+    EXPECT_EQ(j.at("telegram_count"), n.telegram_count) << at;
+    EXPECT_EQ(j.at("status"), n.status) << at;
+    EXPECT_EQ(j.at("origin_x"), n.origin_x) << at;
+    EXPECT_EQ(j.at("origin_y"), n.origin_y) << at;
+    EXPECT_EQ(j.at("long_72"), n.long_72) << at;
+    EXPECT_EQ(j.at("range_base").get<double>(), double{n.range_base}) << at;
+    EXPECT_EQ(j.at("float_90").get<double>(), double{n.float_90}) << at;
+    EXPECT_EQ(j.at("word_98"), n.word_98) << at;
+    EXPECT_EQ(j.at("word_100"), n.word_100) << at;
+    EXPECT_EQ(j.at("word_102"), n.word_102) << at;
+    EXPECT_EQ(j.at("ships_owned"), n.ships_owned) << at;
+    EXPECT_FALSE(j.contains("damaged")) << at;
+    EXPECT_FALSE(j.contains("password")) << at;
+}
+
+void expect_sector(const json& j, const SectorRecord& s, int number) {
+    const std::string at = "sector " + std::to_string(number);
+    ASSERT_EQ(j.at("x"), number % 88) << at;
+    ASSERT_EQ(j.at("y"), number / 88) << at;
+    ASSERT_EQ(j.at("owner"), s.owner) << at;
+    ASSERT_EQ(j.at("designation"), s.designation) << at;
+    ASSERT_EQ(j.at("designation_name"), designation_table[s.designation].name) << at;
+    ASSERT_EQ(j.at("efficiency"), s.efficiency) << at;
+    ASSERT_EQ(j.at("mineral"), s.mineral) << at;
+    ASSERT_EQ(j.at("gold"), s.gold) << at;
+    ASSERT_EQ(j.at("production"), s.production) << at;
+    ASSERT_EQ(j.at("mobility"), s.mobility) << at;
+    ASSERT_EQ(j.at("star_flag"), s.star_flag) << at;
+    ASSERT_EQ(j.at("dollar_flag"), s.dollar_flag) << at;
+    ASSERT_EQ(j.at("commodities"), json(std::vector<int>(s.commodities, s.commodities + 7))) << at;
+    ASSERT_EQ(j.at("deliveries"), json(std::vector<int>(s.deliveries, s.deliveries + 7))) << at;
+    ASSERT_EQ(j.at("line_mark"), s.line_mark) << at;
+    ASSERT_EQ(j.at("reserved_24"), s.reserved_24) << at;
+    ASSERT_EQ(j.at("elevation"), s.elevation) << at;
+    ASSERT_EQ(j.at("ships_here"), s.ships_here) << at;
+    ASSERT_EQ(j.at("reserved_30"), s.reserved_30) << at;
+    ASSERT_FALSE(j.contains("damaged")) << at;
+}
+
+void expect_ship(const json& j, const ShipRecord& s, int number) {
+    const std::string at = "ship " + std::to_string(number);
+    EXPECT_EQ(j.at("number"), number) << at;
+    EXPECT_EQ(j.at("owner"), s.owner) << at;
+    EXPECT_EQ(j.at("type"), s.type) << at;
+    EXPECT_EQ(j.at("type_name"), ship_type_table[s.type].name) << at;
+    EXPECT_EQ(j.at("efficiency"), s.efficiency) << at;
+    EXPECT_EQ(latin1_bytes(j.at("fleet")), std::string(1, s.fleet)) << at;
+    EXPECT_EQ(j.at("x"), s.x) << at;
+    EXPECT_EQ(j.at("y"), s.y) << at;
+    EXPECT_EQ(j.at("cm"), s.cm) << at;
+    EXPECT_EQ(j.at("shells"), s.shells) << at;
+    EXPECT_EQ(j.at("guns"), s.guns) << at;
+    EXPECT_EQ(j.at("planes"), s.planes) << at;
+    EXPECT_EQ(j.at("ore"), s.ore) << at;
+    EXPECT_EQ(j.at("gold"), s.gold) << at;
+    EXPECT_EQ(j.at("dollar_flag"), s.dollar_flag) << at;
+    EXPECT_EQ(j.at("reserved_15"), s.reserved_15) << at;
+    EXPECT_EQ(j.at("mobility"), s.mobility) << at;
+    EXPECT_EQ(j.at("time_stamp"), s.time_stamp) << at;
+    EXPECT_EQ(j.at("reserved_20"), s.reserved_20) << at;
+    EXPECT_FALSE(j.contains("damaged")) << at;
+}
+
+// Counts the members named "damaged" anywhere in the document.
+int damaged_count(const json& value) {
+    int count = 0;
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) count += (it.key() == "damaged") + damaged_count(*it);
+    } else if (value.is_array()) {
+        for (const json& item : value) count += damaged_count(item);
+    }
+    return count;
+}
+
+}  // namespace
+
+TEST(DumpProgram, EveryFieldOfAHandmadeWorld) {
+    TempDir dir;
+    const DumpWorld w = handmade_world();
+    write_dump_world(dir, w);
+    const RunResult run = run_dump(dir, {});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const json doc = json::parse(run.out);
+    EXPECT_EQ(doc.at("world"), json({{"width", 88}, {"height", 88}}));
+
+    ASSERT_EQ(doc.at("nations").size(), 8u);
+    for (int n = 0; n < country_count; ++n) expect_nation(doc["nations"][n], w.world.nations[n], n);
+    ASSERT_EQ(doc.at("sectors").size(), static_cast<std::size_t>(sector_count));
+    for (int i = 0; i < sector_count; ++i) expect_sector(doc["sectors"][i], w.world.sectors[i], i);
+    ASSERT_EQ(doc.at("ships").size(), 2u);
+    for (int i = 0; i < 2; ++i) expect_ship(doc["ships"][i], w.world.ships[i], i);
+    EXPECT_EQ(doc["ships"][0]["owner"], -1);
+
+    const json& news = doc.at("news");
+    ASSERT_EQ(news.size(), 3u);
+    struct NewsCase {
+        const char* text;
+        const char* date;
+    };
+    const NewsCase expected[] = {
+        {"S\xc3\xa9ville\x01 won a sector from Highland", "1970-01-01T00:00:00Z"},
+        {"Highland dissolved its government", "2001-09-09T01:46:40Z"},
+        {"S\xc3\xa9ville\x01 bombed one of S\xc3\xa9ville\x01's sectors", "1969-12-31T23:59:59Z"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(news[i]["number"], i);
+        EXPECT_EQ(news[i]["actor"], w.news[i].actor);
+        EXPECT_EQ(news[i]["verb"], w.news[i].verb);
+        EXPECT_EQ(news[i]["victim"], w.news[i].victim);
+        EXPECT_EQ(news[i]["tag"], w.news[i].tag);
+        EXPECT_EQ(news[i]["stamp"], w.news[i].stamp);
+        EXPECT_EQ(news[i]["text"], expected[i].text) << i;
+        EXPECT_EQ(news[i]["date"], expected[i].date) << i;
+    }
+
+    const json& telegrams = doc.at("telegrams");
+    ASSERT_EQ(telegrams.size(), 8u);
+    EXPECT_EQ(telegrams[2]["country"], 2);
+    EXPECT_EQ(telegrams[2]["size"], telegram_bytes.size());
+    EXPECT_EQ(latin1_bytes(telegrams[2]["text"]), telegram_bytes);
+    EXPECT_EQ(telegrams[5]["text"], "");
+    EXPECT_EQ(doc.at("log"), json({"World creation number = 777", "World creation number = 8"}));
+
+    const json& files = doc.at("files");
+    EXPECT_EQ(files.size(), 15u);
+    EXPECT_EQ(files["sector"]["size"], 247808);
+    EXPECT_EQ(files["sector"]["records"], 7744);
+    EXPECT_EQ(files["nation"]["records"], 8);
+    EXPECT_EQ(files["ship"]["records"], 2);
+    EXPECT_EQ(files["news"]["records"], 3);
+    EXPECT_EQ(files["telegram_02"]["size"], telegram_bytes.size());
+    EXPECT_FALSE(files["telegram_02"].contains("records"));
+    EXPECT_EQ(files["log"]["size"], log_bytes.size());
+    EXPECT_TRUE(has(files["loan"]["path"].get<std::string>(), "DATA/krvloan"));
+    EXPECT_EQ(damaged_count(doc), 0);
+}
+
+// A designation of 200, a cut-off ship, a name of 19 letters without its
+// zero: each record is still there, with a "damaged" member, and nothing
+// else is marked.  Missing files are empty arrays.
+TEST(DumpProgram, DamagedAndMissingFilesAreDumpedAndMarked) {
+    TempDir dir;
+    FixtureWorld world;
+    world.nations[0] = make_nation("Highland", "Warden", "tide5");
+    world.nations[1] = make_nation("Nineteenlettersname", "Rep", "");
+    world.sectors[5].designation = 200;
+    world.ships = {make_ship(1, 2, 50, 3, 4), make_ship(1, 9, 50, 3, 4)};
+    write_world_files(dir, world);
+    ShipRecord cut = make_ship(1, 3, 77, 1, 1);
+    write_file(dir / "DATA/krvship", read_file(dir / "DATA/krvship") + record_bytes(&cut, 1).substr(0, 10));
+
+    const RunResult run = run_dump(dir, {});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const json doc = json::parse(run.out);
+    const json& name_damaged = doc["nations"][1];
+    EXPECT_EQ(name_damaged["name"], "Nineteenlettersname");
+    EXPECT_TRUE(has(name_damaged.value("damaged", ""), "name has no terminating zero"));
+    const json& sector = doc["sectors"][5];
+    EXPECT_EQ(sector["designation"], 200);
+    EXPECT_TRUE(sector["designation_name"].is_null());
+    EXPECT_TRUE(has(sector.value("damaged", ""), "designation 200 is not in the table"));
+    const json& ships = doc["ships"];
+    ASSERT_EQ(ships.size(), 3u);
+    EXPECT_TRUE(has(ships[1].value("damaged", ""), "type 9 is not in the table"));
+    EXPECT_TRUE(ships[1]["type_name"].is_null());
+    EXPECT_TRUE(has(ships[2].value("damaged", ""), "cut off: only 10 of 22 bytes"));
+    EXPECT_EQ(ships[2]["efficiency"], 77);  // the bytes that are there
+    EXPECT_EQ(ships[2]["mobility"], 0);     // and zero for the rest
+    EXPECT_EQ(damaged_count(doc), 4);
+
+    EXPECT_EQ(doc["files"]["ship"]["records"], 2);
+    EXPECT_EQ(doc["files"]["ship"]["trailing_bytes"], 10);
+    for (const char* missing : {"news", "log", "treaty", "telegram_00"}) {
+        EXPECT_EQ(doc["files"][missing]["missing"], true) << missing;
+    }
+    EXPECT_EQ(doc["news"], json::array());
+    EXPECT_EQ(doc["log"], json::array());
+    EXPECT_EQ(doc["telegrams"][0]["missing"], true);
+}
+
+TEST(DumpProgram, PasswordsAppearInNoForm) {
+    TempDir dir;
+    const DumpWorld w = handmade_world();
+    write_dump_world(dir, w);
+    const RunResult run = run_dump(dir, {});
+    ASSERT_EQ(run.status, 0);
+    const std::string typed = "tide5";
+    std::string masked;
+    for (char c : typed) masked += static_cast<char>(c ^ password_mask);
+    const std::string stored = text_of(w.world.nations[0].password, sizeof w.world.nations[0].password);
+    ASSERT_EQ(stored, masked);
+    for (const std::string& form : {typed, masked, json(masked).dump(), json(typed).dump()}) {
+        EXPECT_FALSE(has(run.out, form)) << form;
+    }
+    EXPECT_FALSE(has(run.out, "\"password\""));
+    EXPECT_TRUE(has(run.out, "\"has_password\": true"));
+}
+
+TEST(DumpProgram, APartIsOneMemberAndAnyOtherWordIsAUsageError) {
+    TempDir dir;
+    write_dump_world(dir, handmade_world());
+    struct PartCase {
+        const char* word;
+        const char* member;
+    };
+    const PartCase parts[] = {{"nations", "nations"}, {"sectors", "sectors"}, {"ships", "ships"},
+                              {"news", "news"},       {"telegrams", "telegrams"}};
+    for (const PartCase& c : parts) {
+        const RunResult run = run_dump(dir, {c.word});
+        ASSERT_EQ(run.status, 0) << c.word;
+        const json doc = json::parse(run.out);
+        ASSERT_EQ(doc.size(), 1u) << c.word;
+        EXPECT_TRUE(doc.at(c.member).is_array()) << c.word;
+    }
+    EXPECT_EQ(json::parse(run_dump(dir, {"all"}).out).size(), 8u);
+    const std::vector<std::vector<std::string>> wrong = {{"ship"}, {"ALL"}, {""}, {"ships", "news"}};
+    for (const auto& args : wrong) {
+        const RunResult run = run_dump(dir, args);
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_EQ(run.out, "") << args[0];
+        EXPECT_EQ(run.err, "usage: krvdump [nations|sectors|ships|news|telegrams|all]\n") << args[0];
+    }
+}
+
+TEST(DumpProgram, UnreadableFileAndFailedOutputEndWithTheirStatus) {
+    TempDir dir;
+    write_dump_world(dir, handmade_world());
+    unlink((dir / "DATA/krvship").c_str());
+    mkdir((dir / "DATA/krvship").c_str(), 0777);
+    const RunResult run = run_dump(dir, {});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(has(run.err, "krvdump: cannot read ./DATA/krvship: is a directory, not a data file")) << run.err;
+    // A part that does not read that file does not mind it.
+    EXPECT_EQ(run_dump(dir, {"sectors"}).status, 0);
+
+    const RunResult full =
+        run_program("/bin/sh", {"-c", std::string("'") + KRVDUMP_PATH + "' sectors > /dev/full"}, "", dir.path);
+    EXPECT_EQ(full.status, 4);
+    EXPECT_TRUE(has(full.err, "cannot write to standard output: No space left on device")) << full.err;
+}
+
+namespace {
+
+// Runs krvdump ships with its output into a file; the child's peak resident
+// memory in kilobytes, or -1.
+long dump_ships_peak_kb(const TempDir& dir, const std::string& output) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(dir.path.c_str()) != 0) _exit(127);
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || dup2(out, 1) < 0) _exit(127);
+        // The address sanitizer keeps freed blocks in quarantine, which
+        // would count as the program's memory; keep it small for this run.
+        const char* options = std::getenv("ASAN_OPTIONS");
+        const std::string asan = std::string(options != nullptr ? options : "") + ":quarantine_size_mb=1";
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
+        execl(KRVDUMP_PATH, KRVDUMP_PATH, "ships", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
+// Ten times the ships take ten times the output but not more memory: the
+// ships are written as they are read.
+TEST(DumpProgram, ShipFileIsStreamedInBoundedMemory) {
+    TempDir dir;
+    mkdir((dir / "DATA").c_str(), 0777);
+    long peak[2] = {};
+    const int counts[2] = {10000, 100000};
+    for (int k = 0; k < 2; ++k) {
+        std::vector<ShipRecord> ships(counts[k], make_ship(1, 4, 90, 10, 20));
+        write_file(dir / "DATA/krvship", record_bytes(ships.data(), ships.size()));
+        peak[k] = dump_ships_peak_kb(dir, dir / "out.json");
+        ASSERT_GT(peak[k], 0);
+        const std::string out = read_file(dir / "out.json");
+        EXPECT_TRUE(has(out.substr(out.size() - 400), "{\"number\": " + std::to_string(counts[k] - 1) + ", "));
+        EXPECT_GT(out.size(), static_cast<std::size_t>(counts[k]) * 200);
+    }
+    // The output of the large file alone is over 20 MB; holding it would show.
+    EXPECT_LT(peak[1] - peak[0], 4 * 1024) << peak[0] << " kB, then " << peak[1] << " kB";
+}
