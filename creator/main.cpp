@@ -9,6 +9,7 @@
 #include "creation.h"
 #include <kravon/platform/clock.h>
 #include <kravon/platform/files.h>
+#include <kravon/program_info.h>
 #include <kravon/record_access.h>
 #include <kravon/tables.h>
 #include <kravon/terminal.h>
@@ -125,6 +126,7 @@ void print_summary(const Creation& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int status = answer_help_or_version(argc, argv, creator_program_info); status >= 0) return status;
     set_defaults(creation);
     read_clock(creation);
     examine_arguments(creation, argc, argv);

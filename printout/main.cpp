@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include <kravon/country_choice.h>
+#include <kravon/program_info.h>
 
 #include "census.h"
 #include "country_map.h"
@@ -23,6 +24,7 @@ constexpr char author_credit[] = "the Kravon administration team";
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int status = answer_help_or_version(argc, argv, printout_program_info); status >= 0) return status;
     std::fprintf(stderr, "KRAVON Printout Utility: by %s\n", author_credit);
     open_data_files();
 
