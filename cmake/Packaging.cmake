@@ -53,5 +53,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # version is the one the build machine really linked against.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The programs go into the package stripped, as Debian ships them (the
+# library archive keeps its symbols: only programs are stripped).
+set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 include(CPack)
