@@ -13,6 +13,7 @@
 #include <kravon/platform/clock.h>
 #include <kravon/platform/signals.h>
 #include <kravon/platform/streams.h>
+#include <kravon/program_info.h>
 #include <kravon/tables.h>
 
 namespace {
@@ -72,6 +73,7 @@ void print_summary(const Creation& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const int status = answer_help_or_version(argc, argv, creator_program_info); status >= 0) return status;
     prepare_standard_streams();
     install_ending_signals();
     // A file size limit is a failed write with its message, not a silent end.

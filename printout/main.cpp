@@ -20,11 +20,13 @@
 #include <kravon/platform/keyboard.h>
 #include <kravon/platform/signals.h>
 #include <kravon/platform/streams.h>
+#include <kravon/program_info.h>
 
 #include "printout_run.h"
 #include "printout_state.h"
 
 int main(int argc, char** argv) {
+    if (const int status = answer_help_or_version(argc, argv, printout_program_info); status >= 0) return status;
     prepare_standard_streams();
     install_ending_signals();
     const int status = run_printout(argc, argv);

@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Speed of the two programs, held against what the machine needs at least
+# for the same job:
+#
+#   bench/run.sh
+#   KRVCRE=/old/build/bin/krvcre KRVPRT=/old/build/bin/krvprt bench/run.sh
+#
+# builds a Release build of this tree in build-bench/ (its own build
+# directory; the ship file generator comes from it in every case), then for
+# each job prints the instructions counted by callgrind, the system calls
+# counted by strace -f -c, and the wall time as a ratio to the job's floor:
+# the median over RUNS (default 15, at least 15) interleaved runs,
+# program, floor, program, floor, ...  The jobs and their floors:
+#
+#   krvcre 777, three answers from a pipe, output to /dev/null, in an empty
+#     directory                 head -c 247808 /dev/zero > file && sync file,
+#                               in an empty directory
+#   deity printout of that world, output to /dev/null
+#                               cat of a file of the printout's size to /dev/null
+#   deity printout with SHIPS (default 1000000) ships, output into a file
+#                               cat of that same output into a file
+#
+# KRVCRE and KRVPRT name other builds of the programs, so that an old build
+# can be measured in the same sitting.  Needs valgrind and strace.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${RUNS:-15}
+ships=${SHIPS:-1000000}
+build=${BENCH_BUILD:-$root/build-bench}
+[ "$runs" -ge 15 ] || { echo "bench/run.sh: RUNS must be at least 15" >&2; exit 2; }
+for tool in valgrind strace; do
+  command -v "$tool" >/dev/null || { echo "bench/run.sh: $tool is needed (apt-get install $tool)" >&2; exit 2; }
+done
+
+echo "Release build in $build ..."
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKRV_BENCHMARKS=ON >/dev/null
+cmake --build "$build" --target krvcre krvprt krv_ship_file_generator >/dev/null
+krvcre=$(realpath "${KRVCRE:-$build/bin/krvcre}")
+krvprt=$(realpath "${KRVPRT:-$build/bin/krvprt}")
+generator=$build/bin/krv_ship_file_generator
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+answers=$work/answers
+keys=$work/keys
+printf 'Highland\nWarden\ntide5\n' >"$answers"
+printf '0tide5\n' >"$keys"
+
+# The world of creation number 777, its deity printout, and the same world
+# with the crowded ship file and its printout.
+world=$work/world
+mkdir "$world"
+(cd "$world" && "$krvcre" 777 <"$answers" >/dev/null)
+(cd "$world" && "$krvprt" <"$keys" >"$work/printout.txt" 2>/dev/null)
+crowded=$work/crowded
+cp -r "$world" "$crowded"
+"$generator" "$ships" "$crowded/DATA/krvship"
+(cd "$crowded" && "$krvprt" <"$keys" >"$work/crowded.txt" 2>/dev/null)
+
+# Where a run of a job happens: a fresh empty directory for each run of the
+# creator, the world's own directory for the printouts.
+run_dir() { if [ "$1" = fresh ]; then mktemp -d "$work/run.XXXXXX"; else echo "$1"; fi; }
+
+# The jobs and their floors, run in the current directory.
+job_creator() { "$krvcre" 777 <"$answers" >/dev/null; }
+floor_creator() { head -c 247808 /dev/zero >file && sync file; }
+job_printout() { "$krvprt" <"$keys" >/dev/null 2>/dev/null; }
+floor_printout() { cat "$work/printout.txt" >/dev/null; }
+job_crowded() { "$krvprt" <"$keys" >"$work/out.txt" 2>/dev/null; }
+floor_crowded() { cat "$work/crowded.txt" >"$work/out.txt"; }
+
+# Microseconds from bash's own clock, so no process is started for timing.
+now_us() { local t=$EPOCHREALTIME; echo "${t/./}"; }
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+instructions() {  # program args... (stdin given by the caller)
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
+}
+system_calls() {  # program args...
+  local trace=$work/strace.out
+  strace -f -c -o "$trace" "$@" >/dev/null 2>&1
+  awk '$NF == "total" { print $4 }' "$trace"
+}
+
+# measure NAME DIRECTORY-KIND PROGRAM-ARGS...: prints one line for the job.
+measure() {
+  local name=$1 kind=$2; shift 2
+  local count calls
+  local dir
+  dir=$(run_dir "$kind")
+  count=$(cd "$dir" && instructions "$@" <"$stdin_file")
+  dir=$(run_dir "$kind")
+  calls=$(cd "$dir" && system_calls "$@" <"$stdin_file")
+
+  local program_times=() floor_times=() ratios=() i t0 t1 p f
+  for ((i = 0; i < runs; i++)); do
+    dir=$(run_dir "$kind")
+    pushd "$dir" >/dev/null
+    t0=$(now_us); "job_$name"; t1=$(now_us)
+    popd >/dev/null
+    p=$((t1 - t0))
+    dir=$(run_dir "$kind")
+    pushd "$dir" >/dev/null
+    t0=$(now_us); "floor_$name"; t1=$(now_us)
+    popd >/dev/null
+    f=$((t1 - t0))
+    program_times+=("$p"); floor_times+=("$f")
+    ratios+=("$(awk -v p="$p" -v f="$f" 'BEGIN { printf "%.3f", p / f }')")
+    [ "$kind" = fresh ] && rm -rf "$work"/run.*
+  done
+  local mp mf mr
+  mp=$(printf '%s\n' "${program_times[@]}" | median)
+  mf=$(printf '%s\n' "${floor_times[@]}" | median)
+  mr=$(printf '%s\n' "${ratios[@]}" | median)
+  printf '%-34s %14s %10s %10.1f ms %10.1f ms %8.2fx\n' "$label" "$count" "$calls" \
+    "$(awk -v v="$mp" 'BEGIN { print v / 1000 }')" "$(awk -v v="$mf" 'BEGIN { print v / 1000 }')" "$mr"
+}
+
+echo
+echo "krvcre: $krvcre"
+echo "krvprt: $krvprt"
+echo "deity printout: $(wc -c <"$work/printout.txt") bytes, sha256 $(sha256sum "$work/printout.txt" | cut -d' ' -f1)"
+echo "with $ships ships: $(wc -c <"$work/crowded.txt") bytes"
+echo "$runs interleaved runs of each job and its floor; wall times are medians, the ratio is the median of the runs' ratios"
+echo
+printf '%-34s %14s %10s %13s %13s %9s\n' job instructions syscalls wall floor ratio
+label="krvcre 777"; stdin_file=$answers
+measure creator fresh "$krvcre" 777
+label="deity printout"; stdin_file=$keys
+measure printout "$world" "$krvprt"
+label="deity printout, $ships ships"; stdin_file=$keys
+measure crowded "$crowded" "$krvprt"
+
+if [ -x /usr/bin/time ]; then
+  echo
+  for pair in "world:0 ships" "crowded:$ships ships"; do
+    dir=$work/${pair%%:*}
+    (cd "$dir" && /usr/bin/time -f %M -o "$work/rss" "$krvprt" <"$keys" >"$work/out.txt" 2>/dev/null)
+    echo "krvprt peak memory with ${pair#*:}: $(cat "$work/rss") KB"
+  done
+fi

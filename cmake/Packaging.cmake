@@ -1,0 +1,60 @@
+# Everything an administrator or the author of another program of the game
+# gets from `cmake --install` and from the Debian package: the CMake package
+# Kravon (target Kravon::common), kravon.pc for pkg-config, and the package
+# itself through CPack.  The programs, the library and its headers, the man
+# pages and the README install from their own directories.
+
+include(CMakePackageConfigHelpers)
+
+set(KRV_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kravon)
+
+install(EXPORT KravonTargets
+        NAMESPACE Kravon::
+        DESTINATION ${KRV_CMAKE_PACKAGE_DIR})
+configure_package_config_file(cmake/KravonConfig.cmake.in
+  ${CMAKE_CURRENT_BINARY_DIR}/KravonConfig.cmake
+  INSTALL_DESTINATION ${KRV_CMAKE_PACKAGE_DIR})
+# A program built against 1.x reads and writes the same files with any 1.y.
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/KravonConfigVersion.cmake
+  VERSION ${PROJECT_VERSION}
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/KravonConfig.cmake
+              ${CMAKE_CURRENT_BINARY_DIR}/KravonConfigVersion.cmake
+        DESTINATION ${KRV_CMAKE_PACKAGE_DIR})
+
+# kravon.pc names its prefix outright, and the prefix is only known when the
+# files are installed: `cmake --install --prefix P` puts them under P, the
+# Debian package under /usr, both from the same build.  So the file is made in
+# two steps: everything but the prefix now, the prefix at install time.
+set(KRV_PC_PREFIX "@KRV_PC_PREFIX@")
+configure_file(cmake/kravon.pc.in ${CMAKE_CURRENT_BINARY_DIR}/kravon.pc.template @ONLY)
+install(CODE "
+  set(KRV_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/kravon.pc.template\"
+                 \"${CMAKE_CURRENT_BINARY_DIR}/kravon.pc\" @ONLY)
+")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kravon.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The Debian package: `cpack -G DEB` in the build directory.
+set(CPACK_PACKAGE_NAME kravon-admin-kit)
+set(CPACK_PACKAGE_VENDOR "Kravon administration team")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Kravon administration kit: world creator, printout utility and game library")
+set(CPACK_PACKAGE_DESCRIPTION "The game administrator's programs for Kravon, a turn-based multi-player
+strategy game: krvcre makes a new world, krvprt prints the state of one country.
+The package also holds the shared library that the game's other programs link
+(libkrvcommon.a with its headers, a CMake package and a pkg-config file).")
+set(CPACK_PACKAGE_CONTACT "Kravon administration team <kravon@localhost>")
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The dependencies are read off the programs by dpkg-shlibdeps, so the libc
+# version is the one the build machine really linked against.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The programs go into the package stripped, as Debian ships them (the
+# library archive keeps its symbols: only programs are stripped).
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+include(CPack)
