@@ -27,6 +27,7 @@
 
 #include <kravon/platform/files.h>
 #include <kravon/platform/folder_lock.h>
+#include <kravon/platform/signals.h>
 #include <kravon/platform/staging.h>
 #include <kravon/platform/streams.h>
 #include <kravon/tables.h>

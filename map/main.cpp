@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <kravon/country_choice.h>
+#include <kravon/platform/reading.h>
 #include <kravon/platform/replacing_file.h>
 #include <kravon/platform/signals.h>
 #include <kravon/platform/streams.h>

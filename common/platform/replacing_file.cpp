@@ -65,4 +65,3 @@ void abandon_replacing_file(ReplacingFile& file) {
     if (!file.temporary_path.empty()) unlink(file.temporary_path.c_str());
 }
 
-bool stream_is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }

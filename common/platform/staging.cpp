@@ -205,13 +205,3 @@ void remove_staging_now() {
     if (staging.made_folder[0] != '\0' && staging.keep_made_folder == 0) rmdir(staging.made_folder);
 }
 
-void end_by_broken_pipe() {
-    remove_staging_now();
-    std::signal(SIGPIPE, SIG_DFL);
-    sigset_t pipe_signal;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    sigprocmask(SIG_UNBLOCK, &pipe_signal, nullptr);
-    raise(SIGPIPE);
-    _exit(128 + SIGPIPE);
-}

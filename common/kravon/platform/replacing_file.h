@@ -27,4 +27,4 @@ int finish_replacing_file(ReplacingFile& file);
 void abandon_replacing_file(ReplacingFile& file);
 
 // Whether the stream's descriptor is a terminal.
-bool stream_is_terminal(std::FILE* stream);
+

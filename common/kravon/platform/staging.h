@@ -49,11 +49,6 @@ int staging_move_beside_into_place(const std::string& path);
 // After a successful move: removes the staging folder with the old files in it.
 void staging_finish();
 
-// Removes what was staged and ends the program as SIGPIPE would (status
-// 128 + SIGPIPE): for a reader of the console output that went away while
-// SIGPIPE was ignored.
-[[noreturn]] void end_by_broken_pipe();
-
 // Removes whatever has been staged and not yet moved into place (and the
 // world's folder if this run made it and it is still empty).  Safe to call
 // from a signal handler: it only unlinks names it already knows, on a
