@@ -49,6 +49,10 @@ int staging_move_beside_into_place(const std::string& path);
 // After a successful move: removes the staging folder with the old files in it.
 void staging_finish();
 
+// A file size limit (ulimit -f) then makes a write fail with EFBIG, which the
+// creator reports as a failed write, instead of ending it by SIGXFSZ with no word.
+void ignore_file_size_signal();
+
 // Removes what was staged and ends the program as SIGPIPE would (status
 // 128 + SIGPIPE): for a reader of the console output that went away while
 // SIGPIPE was ignored.
