@@ -12,6 +12,16 @@
 
 void set_defaults(Creation& c) {
     std::memset(&c, 0, sizeof c);
+    set_default_settings(c);
+}
+
+void set_default_settings(Creation& c) {
+    c.volcano_count = 0;
+    c.trial_flag = 0;
+    c.trace_flag = 0;
+    c.cream_flag = 0;
+    c.debug_flag = 0;
+    c.world_creation_number = 0;
     c.iron_likelihood = 45;
     c.gold_likelihood = 29;
     c.sea_percentage = 55;

@@ -77,6 +77,9 @@ struct Creation {
 // The defaults of a creation: every field zero, then the likelihoods,
 // percentages, the sector path and the band table's designations.
 void set_defaults(Creation& creation);
+// Only the settings of the command line back to their defaults (the world
+// and the lists keep what they hold).
+void set_default_settings(Creation& creation);
 
 // Draws a position: x = (R / 4) mod W, then y = (R / 4) mod H.
 Position draw_position(Creation& creation);

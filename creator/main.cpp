@@ -6,12 +6,12 @@
 // file is staged aside and moved into place at the very end (world_files.cpp),
 // so any failure, signal or refusal on the way leaves the old world as it was.
 
-#include <csignal>
 #include <cstdio>
 
 #include "creation.h"
 #include <kravon/platform/clock.h>
 #include <kravon/platform/signals.h>
+#include <kravon/platform/staging.h>
 #include <kravon/platform/streams.h>
 #include <kravon/program_info.h>
 #include <kravon/tables.h>
@@ -76,8 +76,7 @@ int main(int argc, char** argv) {
     if (const int status = answer_help_or_version(argc, argv, creator_program_info); status >= 0) return status;
     prepare_standard_streams();
     install_ending_signals();
-    // A file size limit is a failed write with its message, not a silent end.
-    std::signal(SIGXFSZ, SIG_IGN);
+    ignore_file_size_signal();
 
     set_defaults(creation);
     read_clock(creation);

@@ -173,6 +173,14 @@ int staging_move_into_place(const std::vector<StagedMove>& moves, int& failed) {
         return error;
     }
     staging.keep_made_folder = 1;
+    // A file moved onto a name that was free left nothing behind to remove;
+    // an exchanged one left the old file under its name.
+    for (std::size_t i = 0; i < moves.size(); ++i) {
+        if (done[i] == Moved::exchanged) continue;
+        for (int n = 0; n < staging.name_count; ++n) {
+            if (moves[i].name == staging.names[n]) staging.names[n][0] = '\0';
+        }
+    }
     return 0;
 }
 
@@ -193,7 +201,9 @@ void staging_finish() { remove_staging_now(); }
 
 void remove_staging_now() {
     if (staging.staged >= 0) {
-        for (int i = 0; i < staging.name_count; ++i) unlinkat(staging.staged, staging.names[i], 0);
+        for (int i = 0; i < staging.name_count; ++i) {
+            if (staging.names[i][0] != '\0') unlinkat(staging.staged, staging.names[i], 0);
+        }
         staging.name_count = 0;
         rmdir(staging.staged_path);
         staging.staged = -1;
@@ -205,3 +215,4 @@ void remove_staging_now() {
     if (staging.made_folder[0] != '\0' && staging.keep_made_folder == 0) rmdir(staging.made_folder);
 }
 
+void ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }

@@ -49,6 +49,10 @@ int staging_move_beside_into_place(const std::string& path);
 // After a successful move: removes the staging folder with the old files in it.
 void staging_finish();
 
+// A file size limit (ulimit -f) then makes a write fail with EFBIG, which the
+// creator reports as a failed write, instead of ending it by SIGXFSZ with no word.
+void ignore_file_size_signal();
+
 // Removes whatever has been staged and not yet moved into place (and the
 // world's folder if this run made it and it is still empty).  Safe to call
 // from a signal handler: it only unlinks names it already knows, on a
