@@ -82,7 +82,7 @@ TEST(PrintoutHostile, AReaderThatGoesAwayEndsThePrintoutBySigpipe) {
     }
 }
 
-TEST(PrintoutHostile, DataFilesThatAreNoRegularFilesEndWithStatus3) {
+TEST(PrintoutHostile, DataFilesThatCannotBeReadEndWithStatus3) {
     struct FileCase {
         const char* what;
         std::function<void(const std::string& path)> make;
@@ -118,6 +118,16 @@ TEST(PrintoutHostile, DataFilesThatAreNoRegularFilesEndWithStatus3) {
             EXPECT_EQ(run.out, "") << label;
         }
     }
+
+    // No descriptor left: which of the folder and the files meets the limit
+    // depends on what the test runner leaves open, but one of them must.
+    TempDir dir;
+    write_world_files(dir, hostile_world());
+    const RunResult run = run_shaped(dir, "ulimit -n 5; exec \"$0\"", "0tide5\n");
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_TRUE(has(run.err, "krvprt: cannot read .\\DATA")) << run.err;
+    EXPECT_TRUE(has(run.err, ": Too many open files\n")) << run.err;
+    EXPECT_EQ(run.out, "");
 }
 
 TEST(PrintoutHostile, NoWorldHereSaysHowOneIsMade) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 namespace {
@@ -114,3 +115,14 @@ void keyboard_discard_line() {
 void keyboard_restore() { restore_terminal(); }
 
 bool screen_is_terminal() { return isatty(STDOUT_FILENO) != 0; }
+
+void keyboard_use_text(const char* text, std::size_t length) {
+    keyboard.checked = true;
+    keyboard.is_terminal = false;
+    keyboard.mode = TerminalMode::untouched;
+    const std::size_t kept = length < sizeof keyboard.buffer ? length : sizeof keyboard.buffer;
+    std::memcpy(keyboard.buffer, text, kept);
+    keyboard.start = 0;
+    keyboard.end = static_cast<int>(kept);
+    keyboard.at_end = true;
+}

@@ -10,6 +10,8 @@
 // are taken as they come, except that a line feed read as a key becomes 13.
 #pragma once
 
+#include <cstddef>
+
 constexpr int keyboard_end_of_input = -1;
 
 // The next byte of a line (0..255), or keyboard_end_of_input.
@@ -27,3 +29,7 @@ void keyboard_restore();
 
 // Whether standard output is a terminal.
 bool screen_is_terminal();
+
+// Test and fuzz seam: from now on the keys and lines are the given bytes (at
+// most 4096) and then the end of input, as from a pipe, never a terminal.
+void keyboard_use_text(const char* text, std::size_t length);
