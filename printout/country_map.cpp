@@ -17,7 +17,9 @@
 // anyone can make out; other developed land shows "?", and so does a
 // designation outside the table.  What a cell shows depends only on its own
 // sector, so the order in which centres paint does not matter.  The deity's
-// map has every sector as a centre.
+// map has every sector as a centre, so every cell of it is seen: it is taken
+// cell by cell instead of painted (see fill_map_buffer).  The printed rows
+// go out through the report buffer, as "%3d " and each cell's "%c" would.
 
 #include "country_map.h"
 

@@ -102,11 +102,13 @@ void close_data_files() {
 int obtain_world_memory() {
     int32_t obtained = 0;
     for (; obtained < sector_count; ++obtained) {
+        // A run driven again in the same process keeps the blocks it has.
+        if (sector_store[obtained] != nullptr) continue;
         void* block = obtain_block(obtained, sizeof(SectorRecord));
         if (block == nullptr) return report_out_of_memory(obtained);
         sector_store[obtained] = static_cast<SectorRecord*>(block);
     }
-    map_buffer = static_cast<char*>(obtain_block(obtained, sector_count));
+    if (map_buffer == nullptr) map_buffer = static_cast<char*>(obtain_block(obtained, sector_count));
     if (map_buffer == nullptr) return report_out_of_memory(sector_count);
     return exit_done;
 }

@@ -16,7 +16,8 @@ int open_data_files();
 void close_data_files();
 
 // One 32-byte heap block per sector, then the map buffer; exit_memory when
-// the heap gives out.
+// the heap gives out.  Blocks already obtained by an earlier run in the same
+// process are kept and count as obtained.
 int obtain_world_memory();
 
 // Gives the blocks and the map buffer back (for runs driven inside one process).

@@ -6,12 +6,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <functional>
 #include <map>
 
+#include <kravon/platform/keyboard.h>
+
 #include "printout_fixture.h"
+#include "printout_run.h"
 
 namespace {
 
@@ -341,4 +345,51 @@ TEST(PrintoutDriver, DamagedFilesAreShownSafelyWithOneWarningEach) {
         EXPECT_EQ(run.status, 1) << keys;
         EXPECT_TRUE(has(run.err, cheating)) << keys;
     }
+}
+
+TEST(PrintoutDriver, RunsInProcessAsTheProgramDoes) {
+    // The whole run driven in this process, twice on different worlds and
+    // once refused, gives the program's bytes and status each time: no step
+    // ends the process, and a second run sees its own world.
+    struct InProcessCase {
+        std::function<void(FixtureWorld&)> change;
+        std::string keys;
+    };
+    const InProcessCase cases[] = {
+        {nullptr, "0tide5\n"},
+        {[](FixtureWorld& w) { sector_at(w, 0, 0) = make_sector(3, 9, 100); }, "3abc\n"},
+        {nullptr, "3abx\n"},
+    };
+    char* const old_directory = getcwd(nullptr, 0);
+    for (const InProcessCase& c : cases) {
+        TempDir dir;
+        FixtureWorld world = small_world();
+        if (c.change) c.change(world);
+        write_world_files(dir, world);
+        const RunResult program = run_printout(dir, {}, c.keys);
+
+        char* out_text = nullptr;
+        char* err_text = nullptr;
+        std::size_t out_size = 0, err_size = 0;
+        std::FILE* out = open_memstream(&out_text, &out_size);
+        std::FILE* err = open_memstream(&err_text, &err_size);
+        const PrintoutStreams saved = printout_streams;
+        printout_streams = {out, err};
+        ASSERT_EQ(chdir(dir.path.c_str()), 0);
+        keyboard_use_text(c.keys.data(), c.keys.size());
+        char name[] = "krvprt";
+        char* argv[] = {name, nullptr};
+        const int status = ::run_printout(1, argv);
+        close_data_files();
+        ASSERT_EQ(chdir(old_directory), 0);
+        printout_streams = saved;
+        std::fclose(out);
+        std::fclose(err);
+        EXPECT_EQ(status, program.status) << c.keys;
+        EXPECT_EQ(std::string(out_text, out_size), program.out) << c.keys;
+        EXPECT_EQ(std::string(err_text, err_size), program.err) << c.keys;
+        std::free(out_text);
+        std::free(err_text);
+    }
+    std::free(old_directory);
 }

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include <kravon/platform/files.h>
+#include <kravon/shown_text.h>
 
 #include "printout_fixture.h"
 
@@ -82,7 +83,7 @@ TEST(PrintoutHostile, AReaderThatGoesAwayEndsThePrintoutBySigpipe) {
     }
 }
 
-TEST(PrintoutHostile, DataFilesThatAreNoRegularFilesEndWithStatus3) {
+TEST(PrintoutHostile, DataFilesThatCannotBeReadEndWithStatus3) {
     struct FileCase {
         const char* what;
         std::function<void(const std::string& path)> make;
@@ -118,6 +119,16 @@ TEST(PrintoutHostile, DataFilesThatAreNoRegularFilesEndWithStatus3) {
             EXPECT_EQ(run.out, "") << label;
         }
     }
+
+    // No descriptor left: which of the folder and the files meets the limit
+    // depends on what the test runner leaves open, but one of them must.
+    TempDir dir;
+    write_world_files(dir, hostile_world());
+    const RunResult run = run_shaped(dir, "ulimit -n 5; exec \"$0\"", "0tide5\n");
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_TRUE(has(run.err, "krvprt: cannot read .\\DATA")) << run.err;
+    EXPECT_TRUE(has(run.err, ": Too many open files\n")) << run.err;
+    EXPECT_EQ(run.out, "");
 }
 
 TEST(PrintoutHostile, NoWorldHereSaysHowOneIsMade) {
@@ -192,27 +203,56 @@ TEST(PrintoutHostile, FilesAreOpenedOnlyOnceTheCreatorLetsGoOfTheWorld) {
 }
 
 TEST(PrintoutHostile, NamesWithTerminalCommandsAreDefusedOnlyAtATerminal) {
+    // An operating system command (retitle the window), and DEL and a C1
+    // control sequence introducer in the representative.
     const std::string title = "\x1b]2;pwned\x07";
     FixtureWorld world = hostile_world();
-    world.nations[3] = make_nation(("N" + title).c_str(), ("R" + title).c_str(), "", 2);
+    world.nations[3] = make_nation(("N" + title).c_str(), ("R\x7f\x9b" + title).c_str(), "", 2);
     world.nations[3].ships_owned = 1;
     world.ships[0].fleet = '\x1b';
     TempDir dir;
     write_world_files(dir, world);
 
-    // Into a file (here a pipe) every byte is kept.
-    const RunResult filed = run_program(KRVPRT_PATH, {}, "3", dir.path);
+    // Into a file every byte is kept.
+    const RunResult filed = run_shaped(dir, "exec \"$0\" > printout.txt", "3");
     EXPECT_EQ(filed.status, 0);
-    EXPECT_TRUE(has(filed.out, "\t3 - R" + title + " of N" + title + ", currently not active.\n"));
-    EXPECT_TRUE(has(filed.out, "\nPrinting the Kravon of N" + title + ".\n"));
-    EXPECT_TRUE(has(filed.out, " 12,21    \x1b    100%"));
+    const std::string printout = read_file(dir / "printout.txt");
+    EXPECT_TRUE(has(printout, "\t3 - R\x7f\x9b" + title + " of N" + title + ", currently not active.\n"));
+    EXPECT_TRUE(has(printout, "\nPrinting the Kravon of N" + title + ".\n"));
+    EXPECT_TRUE(has(printout, " 12,21    \x1b    100%"));
 
     // At a terminal each control byte shows as "?", and no escape reaches it.
     const TerminalRun shown = run_in_terminal(KRVPRT_PATH, {}, {{"country number? ", "3"}}, dir.path);
     if (!shown.started) GTEST_SKIP() << "no pseudo-terminal available";
     EXPECT_EQ(shown.status, 0) << shown.screen;
-    EXPECT_TRUE(has(shown.screen, "\t3 - R?]2;pwned? of N?]2;pwned?, currently not active.")) << shown.screen;
+    EXPECT_TRUE(has(shown.screen, "\t3 - R???]2;pwned? of N?]2;pwned?, currently not active.")) << shown.screen;
     EXPECT_TRUE(has(shown.screen, "Printing the Kravon of N?]2;pwned?.")) << shown.screen;
     EXPECT_TRUE(has(shown.screen, " 12,21    ?    100%")) << shown.screen;
-    EXPECT_FALSE(has(shown.screen, "\x1b")) << shown.screen;
+    for (const char control : {'\x1b', '\x07', '\x7f', '\x9b'}) {
+        EXPECT_EQ(shown.screen.find(control), std::string::npos) << int{control};
+    }
+}
+
+TEST(ShownText, OnlyControlBytesAreDefused) {
+    struct ByteCase {
+        unsigned char byte;
+        bool control;
+    };
+    const ByteCase cases[] = {{0x00, true}, {0x09, true}, {0x1B, true}, {0x1F, true}, {0x20, false},
+                              {0x7E, false}, {0x7F, true}, {0x80, true}, {0x9B, true}, {0x9F, true},
+                              {0xA0, false}, {0xE9, false}, {0xFF, false}};
+    for (const ByteCase& c : cases) {
+        const char byte = static_cast<char>(c.byte);
+        EXPECT_EQ(shown_character(byte, true), c.control ? '?' : byte) << int{c.byte};
+        EXPECT_EQ(shown_character(byte, false), byte) << int{c.byte};
+    }
+    // Not a terminal: the field's bytes as they are, up to its terminator or its width.
+    char* text = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    put_shown_text(out, "a\x1b" "b\0c", 5);
+    put_shown_text(out, "\x9b" "defg", 3);
+    std::fclose(out);
+    EXPECT_EQ(std::string(text, size), "a\x1b" "b\x9b" "de");
+    std::free(text);
 }
