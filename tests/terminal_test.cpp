@@ -104,9 +104,9 @@ TEST(TerminalJob, StopAndContinueAtEachPrompt) {
             const std::string& answer = d.answers[stop_at];
             // At a line prompt the terminal itself holds what is typed until
             // Return (and drops it at Ctrl-Z, as for any program): the whole
-            // answer comes after the resume.  At a key prompt one key goes
-            // before the stop when the answer has more than one.
-            const std::size_t before = prompt.reads_keys && answer.size() > 1 ? 1 : 0;
+            // answer comes after the resume.  At a key prompt about half the
+            // keys go before the stop ("ti", Ctrl-Z, then "de5" and Return).
+            const std::size_t before = prompt.reads_keys ? (answer.size() - 1) / 2 : 0;
             std::vector<JobStep> steps;
             for (std::size_t i = 0; i < d.prompts.size(); ++i) {
                 JobStep step{d.prompts[i].text, d.answers[i], d.prompts[i].reads_keys};
