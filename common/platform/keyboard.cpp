@@ -3,8 +3,11 @@
 // The handlers only read the state below and call tcsetattr and write, which
 // are safe there; the mode is what the program wants, so after a stop the
 // continue handler knows whether to return to key mode.  Changes are made
-// with TCSANOW and input is never flushed: keys typed ahead stay queued for
-// the next reader whatever happens to the mode in between.
+// with TCSANOW and input is never flushed by the program: keys typed ahead
+// stay queued for the next reader whatever happens to the mode in between,
+// and keys already read stay in the buffer across a stop.  (The break and
+// stop keys themselves still make the system drop what is typed but not yet
+// read, so that no half-typed password is left for the shell.)
 
 #include <kravon/platform/keyboard.h>
 
@@ -91,8 +94,6 @@ void check_terminal() {
     if (!keyboard.is_terminal) return;
     keyboard.keys = keyboard.original;
     keyboard.keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    // A break key must not throw away keys typed before it.
-    keyboard.keys.c_lflag |= NOFLSH;
     keyboard.keys.c_iflag &= static_cast<tcflag_t>(~ICRNL);
     keyboard.keys.c_cc[VMIN] = 1;
     keyboard.keys.c_cc[VTIME] = 0;
