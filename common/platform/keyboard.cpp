@@ -71,6 +71,14 @@ void show_cursor_now(bool block) {
     errno = saved;
 }
 
+// Whether another process group has the terminal (the program was put in
+// the background).  Its settings are then the foreground job's business, and
+// changing them would stop the program with SIGTTOU.
+bool in_background() {
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    return foreground != -1 && foreground != getpgrp();
+}
+
 void put_terminal_back_at_exit() {
     keyboard_restore();
     if (block_cursor_shown != 0) {
@@ -166,7 +174,7 @@ void keyboard_discard_line() {
 void keyboard_restore() {
     if (keyboard.is_terminal && keyboard.mode == key) {
         keyboard.mode = line;
-        tcsetattr(STDIN_FILENO, TCSANOW, &keyboard.original);
+        if (!in_background()) tcsetattr(STDIN_FILENO, TCSANOW, &keyboard.original);
     }
 }
 
@@ -190,11 +198,11 @@ void screen_block_cursor(bool block) {
 }
 
 void keyboard_restore_now() {
-    if (keyboard.is_terminal && keyboard.mode == key) {
-        const int saved = errno;
+    const int saved = errno;
+    if (keyboard.is_terminal && keyboard.mode == key && !in_background()) {
         tcsetattr(STDIN_FILENO, TCSANOW, &keyboard.original);
-        errno = saved;
     }
+    errno = saved;
     if (block_cursor_shown != 0) show_cursor_now(false);
 }
 
@@ -202,7 +210,7 @@ void keyboard_resume_now() {
     const int saved = errno;
     // A program continued in the background leaves the terminal alone: it
     // comes back here when it is brought to the foreground.
-    if (tcgetpgrp(STDIN_FILENO) == getpgrp() && keyboard.is_terminal && keyboard.mode == key) {
+    if (keyboard.is_terminal && keyboard.mode == key && !in_background()) {
         tcsetattr(STDIN_FILENO, TCSANOW, &keyboard.keys);
     }
     if (block_cursor_shown != 0 && tcgetpgrp(STDOUT_FILENO) == getpgrp()) show_cursor_now(true);
