@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include <kravon/platform/keyboard.h>
+#include <kravon/platform/streams.h>
 
 namespace {
 
@@ -20,7 +21,14 @@ constexpr int carriage_return = 13;
 constexpr int line_feed = 10;
 constexpr int read_password_limit = 5;
 
-void flush_streams() { std::fflush(nullptr); }
+// Output is flushed before input is read.  The console's own streams go
+// through stream_output_error, which keeps the first failure for the
+// program's final check; the rest are flushed as they are.
+void flush_streams() {
+    stream_output_error(stdout);
+    stream_output_error(stderr);
+    std::fflush(nullptr);
+}
 
 // A BIOS-style cursor shape (start and end scan line): a block when the start
 // line is above the end line, the terminal's own shape otherwise.  Only a
@@ -62,7 +70,7 @@ int16_t input_password(char* buffer, int16_t n) {
             return stored;
         }
         std::putchar('*');
-        std::fflush(stdout);
+        stream_output_error(stdout);
         buffer[stored++] = static_cast<char>(key);
         if (key == carriage_return || key == line_feed || stored >= n) break;
     }
@@ -80,13 +88,13 @@ void read_password_shown(char* buffer, std::FILE* stars) {
         if (stored == read_password_limit) break;
         buffer[stored++] = static_cast<char>(key);
         std::fputc('*', stars);
-        std::fflush(stars);
+        stream_output_error(stars);
     }
     buffer[stored] = '\0';
 }
 
 int16_t key_wait() {
-    std::fflush(nullptr);
+    flush_streams();
     const int key = keyboard_key();
     if (key == keyboard_end_of_input) return key_end_of_input;
     return static_cast<int16_t>(static_cast<int8_t>(key));

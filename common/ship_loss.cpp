@@ -25,6 +25,7 @@
 #include <kravon/coordinates.h>
 #include <kravon/news.h>
 #include <kravon/platform/files.h>
+#include <kravon/platform/streams.h>
 #include <kravon/record_access.h>
 #include <kravon/tables.h>
 #include <kravon/terminal.h>
@@ -61,7 +62,7 @@ void sink(int16_t n, ShipRecord& ship) {
     move_cursor(loss_line, loss_column);
     // The name is read within its field, whether or not it has its terminator.
     std::printf("%.*s %s #%d sunk!", static_cast<int>(sizeof nation.name), nation.name, type_name, n);
-    std::fflush(stdout);
+    stream_output_error(stdout);
 
     std::snprintf(loss_message, sizeof loss_message, "%s #%d sunk!\n", type_name, n);
     bulletin(owner);

@@ -22,6 +22,7 @@
 #include <kravon/coordinates.h>
 #include <kravon/platform/clock.h>
 #include <kravon/platform/files.h>
+#include <kravon/platform/streams.h>
 #include <kravon/record_access.h>
 #include <kravon/tables.h>
 #include <kravon/terminal.h>
@@ -44,7 +45,7 @@ bool is_country(int16_t n) { return n >= 0 && n < country_count; }
 void show_telegram_error(int error, int16_t n, const char* name) {
     move_and_clear(25, 1);
     std::printf("Error [%d] in wu in player %d. telf: %s\n", error, n, name);
-    std::fflush(stdout);
+    stream_output_error(stdout);
 }
 
 }  // namespace
@@ -73,7 +74,7 @@ void send_telegram(int16_t n, const char* text) {
         error = file_last_error();
         move_and_clear(25, 1);
         std::printf("Trying... %s", name);
-        std::fflush(stdout);
+        stream_output_error(stdout);
         wait_seconds(1);
     }
     if (handle < 0) {

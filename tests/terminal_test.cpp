@@ -104,9 +104,9 @@ TEST(TerminalJob, StopAndContinueAtEachPrompt) {
             const std::string& answer = d.answers[stop_at];
             // At a line prompt the terminal itself holds what is typed until
             // Return (and drops it at Ctrl-Z, as for any program): the whole
-            // answer comes after the resume.  At a key prompt one key goes
-            // before the stop when the answer has more than one.
-            const std::size_t before = prompt.reads_keys && answer.size() > 1 ? 1 : 0;
+            // answer comes after the resume.  At a key prompt about half the
+            // keys go before the stop ("ti", Ctrl-Z, then "de5" and Return).
+            const std::size_t before = prompt.reads_keys ? (answer.size() - 1) / 2 : 0;
             std::vector<JobStep> steps;
             for (std::size_t i = 0; i < d.prompts.size(); ++i) {
                 JobStep step{d.prompts[i].text, d.answers[i], d.prompts[i].reads_keys};
@@ -289,4 +289,24 @@ TEST(TerminalControl, PlainOutputForTerminalsWithoutEscapes) {
         SCOPED_TRACE(std::string(c.terminal ? "terminal, TERM=" : "pipe, TERM=") + (c.term ? c.term : "(unset)"));
         EXPECT_EQ(hex_bytes(screen_bytes(c.terminal, c.term)), hex_bytes(c.expected));
     }
+}
+
+// Started with no shell's job control (the program leads its own session,
+// as under setsid), Ctrl-Z cannot stop it: the system drops the stop.  The
+// program then carries on in key mode, so the rest of the password is still
+// not echoed.
+TEST(TerminalJob, CtrlZWithoutJobControlKeepsKeyMode) {
+    TempDir dir;
+    const TerminalRun run = run_in_terminal(krvcre, {"777"},
+                                            {{"Name for Country 0? ", "Highland\r"},
+                                             {"Representative's name? ", "Warden\r"},
+                                             {"Enter password: ", "ti\x1a" "de5\r"}},
+                                            dir.path, fixed_clock);
+    if (!run.started) GTEST_SKIP() << "no pseudo-terminal available";
+    EXPECT_EQ(run.status, 0) << run.screen;
+    EXPECT_EQ(run.screen.find("de5"), std::string::npos) << run.screen;
+    const char masked[6] = {'t' ^ password_mask, 'i' ^ password_mask, 'd' ^ password_mask,
+                            'e' ^ password_mask, '5' ^ password_mask, 0};
+    EXPECT_EQ(read_file(dir / "DATA/krvnat").substr(38, 6), std::string(masked, 6));
+    EXPECT_TRUE(run.terminal_restored);
 }

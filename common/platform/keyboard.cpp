@@ -3,8 +3,11 @@
 // The handlers only read the state below and call tcsetattr and write, which
 // are safe there; the mode is what the program wants, so after a stop the
 // continue handler knows whether to return to key mode.  Changes are made
-// with TCSANOW and input is never flushed: keys typed ahead stay queued for
-// the next reader whatever happens to the mode in between.
+// with TCSANOW and input is never flushed by the program: keys typed ahead
+// stay queued for the next reader whatever happens to the mode in between,
+// and keys already read stay in the buffer across a stop.  (The break and
+// stop keys themselves still make the system drop what is typed but not yet
+// read, so that no half-typed password is left for the shell.)
 
 #include <kravon/platform/keyboard.h>
 
@@ -68,6 +71,14 @@ void show_cursor_now(bool block) {
     errno = saved;
 }
 
+// Whether another process group has the terminal (the program was put in
+// the background).  Its settings are then the foreground job's business, and
+// changing them would stop the program with SIGTTOU.
+bool in_background() {
+    const pid_t foreground = tcgetpgrp(STDIN_FILENO);
+    return foreground != -1 && foreground != getpgrp();
+}
+
 void put_terminal_back_at_exit() {
     keyboard_restore();
     if (block_cursor_shown != 0) {
@@ -91,8 +102,6 @@ void check_terminal() {
     if (!keyboard.is_terminal) return;
     keyboard.keys = keyboard.original;
     keyboard.keys.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    // A break key must not throw away keys typed before it.
-    keyboard.keys.c_lflag |= NOFLSH;
     keyboard.keys.c_iflag &= static_cast<tcflag_t>(~ICRNL);
     keyboard.keys.c_cc[VMIN] = 1;
     keyboard.keys.c_cc[VTIME] = 0;
@@ -165,7 +174,7 @@ void keyboard_discard_line() {
 void keyboard_restore() {
     if (keyboard.is_terminal && keyboard.mode == key) {
         keyboard.mode = line;
-        tcsetattr(STDIN_FILENO, TCSANOW, &keyboard.original);
+        if (!in_background()) tcsetattr(STDIN_FILENO, TCSANOW, &keyboard.original);
     }
 }
 
@@ -189,11 +198,11 @@ void screen_block_cursor(bool block) {
 }
 
 void keyboard_restore_now() {
-    if (keyboard.is_terminal && keyboard.mode == key) {
-        const int saved = errno;
+    const int saved = errno;
+    if (keyboard.is_terminal && keyboard.mode == key && !in_background()) {
         tcsetattr(STDIN_FILENO, TCSANOW, &keyboard.original);
-        errno = saved;
     }
+    errno = saved;
     if (block_cursor_shown != 0) show_cursor_now(false);
 }
 
@@ -201,7 +210,7 @@ void keyboard_resume_now() {
     const int saved = errno;
     // A program continued in the background leaves the terminal alone: it
     // comes back here when it is brought to the foreground.
-    if (tcgetpgrp(STDIN_FILENO) == getpgrp() && keyboard.is_terminal && keyboard.mode == key) {
+    if (keyboard.is_terminal && keyboard.mode == key && !in_background()) {
         tcsetattr(STDIN_FILENO, TCSANOW, &keyboard.keys);
     }
     if (block_cursor_shown != 0 && tcgetpgrp(STDOUT_FILENO) == getpgrp()) show_cursor_now(true);

@@ -48,7 +48,11 @@ void stop_at_terminal(int signal_number) {
     sigaddset(&stop_signal, signal_number);
     sigprocmask(SIG_UNBLOCK, &stop_signal, nullptr);
     raise(signal_number);
-    // Continued: the next Ctrl-Z is caught again.
+    // Continued, or never stopped: a process group with no shell to continue
+    // it (an orphaned one) is not stopped by the system.  Either way the
+    // program carries on in the mode it was in, and the next Ctrl-Z is
+    // caught again.
+    keyboard_resume_now();
     catch_signal(signal_number, stop_at_terminal);
 }
 
