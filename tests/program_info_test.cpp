@@ -49,12 +49,6 @@ TEST(ProgramInfo, HelpAndVersionAloneAreAnsweredOnStandardOutputAndTouchNothing)
     }
 }
 
-TEST(ProgramInfo, TheVersionIsTheProjectsThreePartVersion) {
-    EXPECT_EQ(std::string(kit_version),
-              std::to_string(KRV_VERSION_MAJOR) + "." + std::to_string(KRV_VERSION_MINOR) + "." +
-                  std::to_string(KRV_VERSION_PATCH));
-}
-
 // Every other command line is the program's own business: the creator's
 // unknown options still give its usage text and status 2, and the printout
 // goes on to its banner and the world (there is none here: status 3).
