@@ -200,7 +200,7 @@ int draw_column_strip(Canvas canvas, int top, int z, int scale) {
 
 // The title lines; returns their height.
 int draw_title(Canvas canvas, int top, int width, const MapView& view, const char* name, int scale) {
-    const std::string title = "Country " + std::to_string(view.country) + " " + name +
+    const std::string title = "Country " + std::to_string(view.country) + ", " + name +
                               ": -43 ... 44, origin at the centre";
     const int characters = (width - 2 * margin * scale) / (glyph_advance * scale);
     int y = top;
@@ -239,7 +239,7 @@ std::vector<LegendEntry> legend_entries(const MapView& view, const char* const n
     if (z >= smallest_ringed_cell_size) {
         for (int16_t n = 0; n < country_count; ++n) {
             const bool listed = view.country == 0 ? n != 0 && names[n][0] != '\0' : n == view.country;
-            if (listed) entries.push_back({country_colours[n], std::to_string(n) + " " + names[n], true});
+            if (listed) entries.push_back({country_colours[n], std::to_string(n) + ": " + names[n], true});
         }
     }
     return entries;
