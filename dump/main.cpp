@@ -89,9 +89,9 @@ void end_array(const ArrayWriter& array) {
     check_standard_output();
 }
 
-// The records of a file, one item each.
+// The records of a file, one item each; append_record_json is chosen by the record's type.
 template <typename Record>
-void write_records(const WorldFile& file, void (*append_json)(std::string&, const Record&, int32_t, long)) {
+void write_records(const WorldFile& file) {
     RecordReader reader;
     start_records(reader, file);
     ArrayWriter array{true};
@@ -100,7 +100,7 @@ void write_records(const WorldFile& file, void (*append_json)(std::string&, cons
     std::string text;
     for (long got; (got = next_record(reader, &record)) > 0; ++number) {
         text.clear();
-        append_json(text, record, number, got);
+        append_record_json(text, record, number, got);
         array_item_text(array, text);
         if (number % 4096 == 0) check_standard_output();
     }
@@ -232,15 +232,15 @@ int main(int argc, char** argv) {
     }
     if (part == part_all || part == part_nations) {
         begin_member("nations");
-        write_records<NationRecord>(world_files[nation_world_file], append_nation_json);
+        write_records<NationRecord>(world_files[nation_world_file]);
     }
     if (part == part_all || part == part_sectors) {
         begin_member("sectors");
-        write_records<SectorRecord>(world_files[sector_world_file], append_sector_json);
+        write_records<SectorRecord>(world_files[sector_world_file]);
     }
     if (part == part_all || part == part_ships) {
         begin_member("ships");
-        write_records<ShipRecord>(world_files[ship_world_file], append_ship_json);
+        write_records<ShipRecord>(world_files[ship_world_file]);
     }
     if (part == part_all || part == part_news) {
         begin_member("news");

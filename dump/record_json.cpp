@@ -156,7 +156,7 @@ std::string iso_utc(int32_t stamp) {
     return text;
 }
 
-void append_nation_json(std::string& out, const NationRecord& nation, int32_t number, long bytes_read) {
+void append_record_json(std::string& out, const NationRecord& nation, int32_t number, long bytes_read) {
     std::string damage;
     check_cut_off(damage, bytes_read, sizeof nation);
     if (number >= country_count) add_damage(damage, "record beyond the " + std::to_string(country_count) + " countries");
@@ -184,7 +184,7 @@ void append_nation_json(std::string& out, const NationRecord& nation, int32_t nu
     end_object(record, damage);
 }
 
-void append_sector_json(std::string& out, const SectorRecord& sector, int32_t number, long bytes_read) {
+void append_record_json(std::string& out, const SectorRecord& sector, int32_t number, long bytes_read) {
     std::string damage;
     check_cut_off(damage, bytes_read, sizeof sector);
     if (number >= sector_count) {
@@ -218,7 +218,7 @@ void append_sector_json(std::string& out, const SectorRecord& sector, int32_t nu
     end_object(record, damage);
 }
 
-void append_ship_json(std::string& out, const ShipRecord& ship, int32_t number, long bytes_read) {
+void append_record_json(std::string& out, const ShipRecord& ship, int32_t number, long bytes_read) {
     std::string damage;
     check_cut_off(damage, bytes_read, sizeof ship);
     ObjectText record = begin_object(out);

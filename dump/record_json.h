@@ -23,9 +23,9 @@ std::string field_text(const char* field, std::size_t width, bool* terminated);
 // Each appends one record as a JSON object to out.  bytes_read below the
 // record's size means the record was cut off by the end of its file, and its
 // missing bytes are zero.  number is the record's number in its file.
-void append_nation_json(std::string& out, const NationRecord& nation, int32_t number, long bytes_read);
-void append_sector_json(std::string& out, const SectorRecord& sector, int32_t number, long bytes_read);
-void append_ship_json(std::string& out, const ShipRecord& ship, int32_t number, long bytes_read);
+void append_record_json(std::string& out, const NationRecord& nation, int32_t number, long bytes_read);
+void append_record_json(std::string& out, const SectorRecord& sector, int32_t number, long bytes_read);
+void append_record_json(std::string& out, const ShipRecord& ship, int32_t number, long bytes_read);
 // names[n] is country n's name as stored (the field up to its zero).
 void append_news_json(std::string& out, const NewsRecord& item, int32_t number, long bytes_read,
                       const std::string names[country_count]);

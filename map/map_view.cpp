@@ -43,7 +43,15 @@ void compute_map_view(int16_t p, int16_t origin_x, int16_t origin_y, MapView& vi
     for (int32_t ay = 0; ay < world_height; ++ay) {
         for (int32_t ax = 0; ax < world_width; ++ax) {
             const SectorRecord& centre = map_sectors[ay * world_width + ax];
-            if (p != 0 && centre.owner != p) continue;
+            if (p == 0) {
+                // Every sector is one of the deity's centres, and the first
+                // pair of the reach table, (0, 0), is the centre itself: every
+                // cell shows, and what it shows depends on that cell alone,
+                // so the reach of the others would only paint it again.
+                view.shown[frame_index(ax - origin_x, ay - origin_y)] = seen_character(centre, p);
+                continue;
+            }
+            if (centre.owner != p) continue;
             const int pairs = reach_pair_count(centre.designation, centre.efficiency);
             for (int i = 0; i < pairs; ++i) {
                 const int32_t dx = reach_table[i].dx;

@@ -90,7 +90,7 @@ void fill(Canvas canvas, int x, int y, int w, int h, Colour c) {
         if (row < 0) continue;
         for (int column = x; column < x + w && column < p->width; ++column) {
             if (column < 0) continue;
-            uint8_t* pixel = &p->rgb[(static_cast<std::size_t>(row) * p->width + column) * 3];
+            uint8_t* pixel = &p->pixels[p->row_offset[row] + static_cast<std::size_t>(column) * 3];
             pixel[0] = c.red;
             pixel[1] = c.green;
             pixel[2] = c.blue;
@@ -140,13 +140,16 @@ std::vector<std::string> wrap_words(const std::string& text, int width_in_charac
     return lines;
 }
 
-// Each row of cells is painted once, as the first pixel row of its squares,
-// and copied to the other z - 1 rows; the rings' top and bottom edges are
-// then painted over it.
+// Each row of cells is painted as two pixel rows: the edge row, which the
+// top and the bottom pixel rows of its squares share (all ring colour where
+// a square has a ring), and the middle row for the rows between them (ring
+// colour only at a ringed square's left and right pixel).  Below 3 pixels
+// there are no rings and the two rows are the same.
 void draw_squares(Picture& picture, const MapView& view, int z) {
     const std::size_t row_bytes = static_cast<std::size_t>(picture.width) * 3;
-    std::vector<uint8_t> middle(row_bytes);
     for (int row = 0; row < world_height; ++row) {
+        uint8_t* edge = &picture.pixels[static_cast<std::size_t>(2 * row) * row_bytes];
+        uint8_t* middle = edge + row_bytes;
         for (int column = 0; column < world_width; ++column) {
             const int at = row * world_width + column;
             Colour colour = unseen_colour;
@@ -157,23 +160,21 @@ void draw_squares(Picture& picture, const MapView& view, int z) {
             }
             const bool ringed = z >= smallest_ringed_cell_size && view.ring[at] != no_ring;
             const Colour ring = ringed ? country_colours[view.ring[at]] : colour;
-            uint8_t* pixel = &middle[static_cast<std::size_t>(column) * z * 3];
+            const std::size_t left = static_cast<std::size_t>(column) * z * 3;
             for (int i = 0; i < z; ++i) {
-                const Colour c = (i == 0 || i == z - 1) ? ring : colour;
-                pixel[3 * i] = c.red;
-                pixel[3 * i + 1] = c.green;
-                pixel[3 * i + 2] = c.blue;
+                const Colour side = (i == 0 || i == z - 1) ? ring : colour;
+                const std::size_t p = left + 3 * static_cast<std::size_t>(i);
+                middle[p] = side.red;
+                middle[p + 1] = side.green;
+                middle[p + 2] = side.blue;
+                edge[p] = ring.red;
+                edge[p + 1] = ring.green;
+                edge[p + 2] = ring.blue;
             }
         }
-        uint8_t* first = &picture.rgb[static_cast<std::size_t>(row) * z * row_bytes];
-        for (int i = 0; i < z; ++i) std::memcpy(first + i * row_bytes, middle.data(), row_bytes);
-        if (z < smallest_ringed_cell_size) continue;
-        for (int column = 0; column < world_width; ++column) {
-            const int at = row * world_width + column;
-            if (view.ring[at] == no_ring) continue;
-            const Colour ring = country_colours[view.ring[at]];
-            fill({&picture}, column * z, row * z, z, 1, ring);
-            fill({&picture}, column * z, row * z + z - 1, z, 1, ring);
+        for (int i = 0; i < z; ++i) {
+            const bool edge_row = z >= smallest_ringed_cell_size && (i == 0 || i == z - 1);
+            picture.row_offset[static_cast<std::size_t>(row) * z + i] = (2 * row + (edge_row ? 0 : 1)) * row_bytes;
         }
     }
 }
@@ -199,7 +200,7 @@ int draw_column_strip(Canvas canvas, int top, int z, int scale) {
 
 // The title lines; returns their height.
 int draw_title(Canvas canvas, int top, int width, const MapView& view, const char* name, int scale) {
-    const std::string title = "Country " + std::to_string(view.country) + " " + name +
+    const std::string title = "Country " + std::to_string(view.country) + ", " + name +
                               ": -43 ... 44, origin at the centre";
     const int characters = (width - 2 * margin * scale) / (glyph_advance * scale);
     int y = top;
@@ -238,7 +239,7 @@ std::vector<LegendEntry> legend_entries(const MapView& view, const char* const n
     if (z >= smallest_ringed_cell_size) {
         for (int16_t n = 0; n < country_count; ++n) {
             const bool listed = view.country == 0 ? n != 0 && names[n][0] != '\0' : n == view.country;
-            if (listed) entries.push_back({country_colours[n], std::to_string(n) + " " + names[n], true});
+            if (listed) entries.push_back({country_colours[n], std::to_string(n) + ": " + names[n], true});
         }
     }
     return entries;
@@ -282,7 +283,14 @@ Picture draw_picture(const MapView& view, int z, const char* const names[country
     picture.width = world_width * z;
     const int map_height = world_height * z;
     picture.height = map_height + draw_below_map({nullptr}, map_height, picture.width, view, z, names);
-    picture.rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
+    const std::size_t row_bytes = static_cast<std::size_t>(picture.width) * 3;
+    const int distinct_rows = 2 * world_height + (picture.height - map_height);
+    picture.pixels.resize(row_bytes * distinct_rows);
+    picture.row_offset.resize(picture.height);
+    // The rows below the map are all distinct and follow the map's pairs.
+    for (int y = map_height; y < picture.height; ++y) {
+        picture.row_offset[y] = (2 * world_height + (y - map_height)) * row_bytes;
+    }
     draw_squares(picture, view, z);
     fill({&picture}, 0, map_height, picture.width, picture.height - map_height, paper_colour);
     draw_below_map({&picture}, map_height, picture.width, view, z, names);

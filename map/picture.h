@@ -33,11 +33,20 @@ constexpr int default_cell_size = 8;
 // Rings need a square with an inside: at 1 or 2 pixels a ring would hide the colour.
 constexpr int smallest_ringed_cell_size = 3;
 
+// The rows of a picture, each width pixels of 3 bytes.  Within a row of map
+// cells every pixel row is the same but for the ring edges at the top and
+// the bottom of each square, so the map keeps two rows per row of cells
+// (edge and middle) and lets the picture's rows point at them: a third of
+// the memory and of the painting for the default 8 pixels.
 struct Picture {
     int width;
     int height;
-    std::vector<uint8_t> rgb;  // height rows of width pixels, 3 bytes each
+    std::vector<uint8_t> pixels;          // the distinct rows, one after another
+    std::vector<std::size_t> row_offset;  // for each of the height rows, where its pixels begin
 };
+
+// Row y of the picture.
+inline const uint8_t* picture_row(const Picture& picture, int y) { return &picture.pixels[picture.row_offset[y]]; }
 
 // The picture of view with cells of z x z pixels: 88 * z wide, the map in
 // its top 88 * z rows and the strip, the title and the legend below.

@@ -53,10 +53,7 @@ int write_png(const Picture& picture, std::FILE* out) {
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
-    const std::size_t row_bytes = static_cast<std::size_t>(picture.width) * 3;
-    for (int y = 0; y < picture.height; ++y) {
-        png_write_row(png, const_cast<png_bytep>(&picture.rgb[static_cast<std::size_t>(y) * row_bytes]));
-    }
+    for (int y = 0; y < picture.height; ++y) png_write_row(png, const_cast<png_bytep>(picture_row(picture, y)));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return sink.error;

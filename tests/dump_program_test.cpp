@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,13 @@ std::string latin1_bytes(const json& value) {
         }
     }
     return bytes;
+}
+
+// A field of a packed record by value: gtest takes its arguments by
+// reference, which a packed field cannot be bound to.
+template <typename T>
+long long value(T field) {
+    return field;
 }
 
 std::string text_of(const char* field, std::size_t width) { return std::string(field, strnlen(field, width)); }
@@ -121,20 +129,20 @@ void expect_nation(const json& j, const NationRecord& n, int number) {
     EXPECT_EQ(j.at("number"), number) << at;
     EXPECT_EQ(latin1_bytes(j.at("name")), text_of(n.name, sizeof n.name)) << at;
     EXPECT_EQ(latin1_bytes(j.at("representative")), text_of(n.representative, sizeof n.representative)) << at;
-    EXPECT_EQ(j.at("news_tag"), n.news_tag) << at;
+    EXPECT_EQ(j.at("news_tag"), value(n.news_tag)) << at;
     EXPECT_EQ(j.at("has_password"), n.password[0] != 0) << at;
-    EXPECT_EQ(j.at("flags"), n.flags) << at;
-    EXPECT_EQ(j.at("telegram_count"), n.telegram_count) << at;
-    EXPECT_EQ(j.at("status"), n.status) << at;
-    EXPECT_EQ(j.at("origin_x"), n.origin_x) << at;
-    EXPECT_EQ(j.at("origin_y"), n.origin_y) << at;
-    EXPECT_EQ(j.at("long_72"), n.long_72) << at;
+    EXPECT_EQ(j.at("flags"), value(n.flags)) << at;
+    EXPECT_EQ(j.at("telegram_count"), value(n.telegram_count)) << at;
+    EXPECT_EQ(j.at("status"), value(n.status)) << at;
+    EXPECT_EQ(j.at("origin_x"), value(n.origin_x)) << at;
+    EXPECT_EQ(j.at("origin_y"), value(n.origin_y)) << at;
+    EXPECT_EQ(j.at("long_72"), value(n.long_72)) << at;
     EXPECT_EQ(j.at("range_base").get<double>(), double{n.range_base}) << at;
     EXPECT_EQ(j.at("float_90").get<double>(), double{n.float_90}) << at;
-    EXPECT_EQ(j.at("word_98"), n.word_98) << at;
-    EXPECT_EQ(j.at("word_100"), n.word_100) << at;
-    EXPECT_EQ(j.at("word_102"), n.word_102) << at;
-    EXPECT_EQ(j.at("ships_owned"), n.ships_owned) << at;
+    EXPECT_EQ(j.at("word_98"), value(n.word_98)) << at;
+    EXPECT_EQ(j.at("word_100"), value(n.word_100)) << at;
+    EXPECT_EQ(j.at("word_102"), value(n.word_102)) << at;
+    EXPECT_EQ(j.at("ships_owned"), value(n.ships_owned)) << at;
     EXPECT_FALSE(j.contains("damaged")) << at;
     EXPECT_FALSE(j.contains("password")) << at;
 }
@@ -143,47 +151,47 @@ void expect_sector(const json& j, const SectorRecord& s, int number) {
     const std::string at = "sector " + std::to_string(number);
     ASSERT_EQ(j.at("x"), number % 88) << at;
     ASSERT_EQ(j.at("y"), number / 88) << at;
-    ASSERT_EQ(j.at("owner"), s.owner) << at;
-    ASSERT_EQ(j.at("designation"), s.designation) << at;
+    ASSERT_EQ(j.at("owner"), value(s.owner)) << at;
+    ASSERT_EQ(j.at("designation"), value(s.designation)) << at;
     ASSERT_EQ(j.at("designation_name"), designation_table[s.designation].name) << at;
-    ASSERT_EQ(j.at("efficiency"), s.efficiency) << at;
-    ASSERT_EQ(j.at("mineral"), s.mineral) << at;
-    ASSERT_EQ(j.at("gold"), s.gold) << at;
-    ASSERT_EQ(j.at("production"), s.production) << at;
-    ASSERT_EQ(j.at("mobility"), s.mobility) << at;
-    ASSERT_EQ(j.at("star_flag"), s.star_flag) << at;
-    ASSERT_EQ(j.at("dollar_flag"), s.dollar_flag) << at;
+    ASSERT_EQ(j.at("efficiency"), value(s.efficiency)) << at;
+    ASSERT_EQ(j.at("mineral"), value(s.mineral)) << at;
+    ASSERT_EQ(j.at("gold"), value(s.gold)) << at;
+    ASSERT_EQ(j.at("production"), value(s.production)) << at;
+    ASSERT_EQ(j.at("mobility"), value(s.mobility)) << at;
+    ASSERT_EQ(j.at("star_flag"), value(s.star_flag)) << at;
+    ASSERT_EQ(j.at("dollar_flag"), value(s.dollar_flag)) << at;
     ASSERT_EQ(j.at("commodities"), json(std::vector<int>(s.commodities, s.commodities + 7))) << at;
     ASSERT_EQ(j.at("deliveries"), json(std::vector<int>(s.deliveries, s.deliveries + 7))) << at;
-    ASSERT_EQ(j.at("line_mark"), s.line_mark) << at;
-    ASSERT_EQ(j.at("reserved_24"), s.reserved_24) << at;
-    ASSERT_EQ(j.at("elevation"), s.elevation) << at;
-    ASSERT_EQ(j.at("ships_here"), s.ships_here) << at;
-    ASSERT_EQ(j.at("reserved_30"), s.reserved_30) << at;
+    ASSERT_EQ(j.at("line_mark"), value(s.line_mark)) << at;
+    ASSERT_EQ(j.at("reserved_24"), value(s.reserved_24)) << at;
+    ASSERT_EQ(j.at("elevation"), value(s.elevation)) << at;
+    ASSERT_EQ(j.at("ships_here"), value(s.ships_here)) << at;
+    ASSERT_EQ(j.at("reserved_30"), value(s.reserved_30)) << at;
     ASSERT_FALSE(j.contains("damaged")) << at;
 }
 
 void expect_ship(const json& j, const ShipRecord& s, int number) {
     const std::string at = "ship " + std::to_string(number);
     EXPECT_EQ(j.at("number"), number) << at;
-    EXPECT_EQ(j.at("owner"), s.owner) << at;
-    EXPECT_EQ(j.at("type"), s.type) << at;
+    EXPECT_EQ(j.at("owner"), value(s.owner)) << at;
+    EXPECT_EQ(j.at("type"), value(s.type)) << at;
     EXPECT_EQ(j.at("type_name"), ship_type_table[s.type].name) << at;
-    EXPECT_EQ(j.at("efficiency"), s.efficiency) << at;
+    EXPECT_EQ(j.at("efficiency"), value(s.efficiency)) << at;
     EXPECT_EQ(latin1_bytes(j.at("fleet")), std::string(1, s.fleet)) << at;
-    EXPECT_EQ(j.at("x"), s.x) << at;
-    EXPECT_EQ(j.at("y"), s.y) << at;
-    EXPECT_EQ(j.at("cm"), s.cm) << at;
-    EXPECT_EQ(j.at("shells"), s.shells) << at;
-    EXPECT_EQ(j.at("guns"), s.guns) << at;
-    EXPECT_EQ(j.at("planes"), s.planes) << at;
-    EXPECT_EQ(j.at("ore"), s.ore) << at;
-    EXPECT_EQ(j.at("gold"), s.gold) << at;
-    EXPECT_EQ(j.at("dollar_flag"), s.dollar_flag) << at;
-    EXPECT_EQ(j.at("reserved_15"), s.reserved_15) << at;
-    EXPECT_EQ(j.at("mobility"), s.mobility) << at;
-    EXPECT_EQ(j.at("time_stamp"), s.time_stamp) << at;
-    EXPECT_EQ(j.at("reserved_20"), s.reserved_20) << at;
+    EXPECT_EQ(j.at("x"), value(s.x)) << at;
+    EXPECT_EQ(j.at("y"), value(s.y)) << at;
+    EXPECT_EQ(j.at("cm"), value(s.cm)) << at;
+    EXPECT_EQ(j.at("shells"), value(s.shells)) << at;
+    EXPECT_EQ(j.at("guns"), value(s.guns)) << at;
+    EXPECT_EQ(j.at("planes"), value(s.planes)) << at;
+    EXPECT_EQ(j.at("ore"), value(s.ore)) << at;
+    EXPECT_EQ(j.at("gold"), value(s.gold)) << at;
+    EXPECT_EQ(j.at("dollar_flag"), value(s.dollar_flag)) << at;
+    EXPECT_EQ(j.at("reserved_15"), value(s.reserved_15)) << at;
+    EXPECT_EQ(j.at("mobility"), value(s.mobility)) << at;
+    EXPECT_EQ(j.at("time_stamp"), value(s.time_stamp)) << at;
+    EXPECT_EQ(j.at("reserved_20"), value(s.reserved_20)) << at;
     EXPECT_FALSE(j.contains("damaged")) << at;
 }
 
@@ -231,11 +239,11 @@ TEST(DumpProgram, EveryFieldOfAHandmadeWorld) {
     };
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(news[i]["number"], i);
-        EXPECT_EQ(news[i]["actor"], w.news[i].actor);
-        EXPECT_EQ(news[i]["verb"], w.news[i].verb);
-        EXPECT_EQ(news[i]["victim"], w.news[i].victim);
-        EXPECT_EQ(news[i]["tag"], w.news[i].tag);
-        EXPECT_EQ(news[i]["stamp"], w.news[i].stamp);
+        EXPECT_EQ(news[i]["actor"], value(w.news[i].actor));
+        EXPECT_EQ(news[i]["verb"], value(w.news[i].verb));
+        EXPECT_EQ(news[i]["victim"], value(w.news[i].victim));
+        EXPECT_EQ(news[i]["tag"], value(w.news[i].tag));
+        EXPECT_EQ(news[i]["stamp"], value(w.news[i].stamp));
         EXPECT_EQ(news[i]["text"], expected[i].text) << i;
         EXPECT_EQ(news[i]["date"], expected[i].date) << i;
     }
@@ -369,8 +377,10 @@ TEST(DumpProgram, UnreadableFileAndFailedOutputEndWithTheirStatus) {
 
 namespace {
 
-// Runs krvdump ships with its output into a file; the child's peak resident
-// memory in kilobytes, or -1.
+// Runs krvdump ships with its output into a file and returns its peak
+// resident memory in kilobytes, or -1.  The peak is read from the program
+// itself (VmHWM) as it ends: the child's rusage would also count the copy of
+// this test process that fork made before the exec.
 long dump_ships_peak_kb(const TempDir& dir, const std::string& output) {
     const pid_t child = fork();
     if (child == 0) {
@@ -378,17 +388,35 @@ long dump_ships_peak_kb(const TempDir& dir, const std::string& output) {
         const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (out < 0 || dup2(out, 1) < 0) _exit(127);
         // The address sanitizer keeps freed blocks in quarantine, which
-        // would count as the program's memory; keep it small for this run.
+        // would count as the program's memory: keep it small for this run.
+        // Its leak check cannot run under ptrace; the other tests run it.
         const char* options = std::getenv("ASAN_OPTIONS");
-        const std::string asan = std::string(options != nullptr ? options : "") + ":quarantine_size_mb=1";
+        const std::string asan =
+            std::string(options != nullptr ? options : "") + ":quarantine_size_mb=1:detect_leaks=0";
         setenv("ASAN_OPTIONS", asan.c_str(), 1);
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
         execl(KRVDUMP_PATH, KRVDUMP_PATH, "ships", static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return usage.ru_maxrss;
+    // Stopped at the exec: stop it again when it ends, before its memory goes.
+    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return -1;
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
+    ptrace(PTRACE_CONT, child, nullptr, nullptr);
+    long peak = -1;
+    while (waitpid(child, &status, 0) == child) {
+        if (WIFEXITED(status) || WIFSIGNALED(status)) break;
+        if (WIFSTOPPED(status) && (status >> 8) == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+            for (const std::string& line : split_lines(read_file("/proc/" + std::to_string(child) + "/status"))) {
+                if (line.rfind("VmHWM:", 0) == 0) peak = std::atol(line.c_str() + 6);
+            }
+        }
+        // Any other stop is a signal for the program: pass it on.
+        const int signal = WIFSTOPPED(status) && WSTOPSIG(status) != SIGTRAP ? WSTOPSIG(status) : 0;
+        ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return peak;
 }
 
 }  // namespace

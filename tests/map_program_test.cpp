@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -240,8 +241,14 @@ TEST(MapProgram, RefusalsLeaveNoFileBehind) {
         {{"-o", "missing/x.png"}, "0tide5\n", 1, "cannot write missing/x.png: No such file or directory"},
         {{"-o", "plain/x.png"}, "0tide5\n", 1, "cannot write plain/x.png: Not a directory"},
     };
+    std::vector<RefusalCase> all(std::begin(cases), std::end(cases));
+    // Permissions hold only for someone other than root.
+    if (geteuid() != 0) {
+        mkdir((dir / "locked").c_str(), 0555);
+        all.push_back({{"-o", "locked/x.png"}, "0tide5\n", 1, "cannot write locked/x.png: Permission denied"});
+    }
     const std::set<std::string> before = entries(dir.path);
-    for (const RefusalCase& c : cases) {
+    for (const RefusalCase& c : all) {
         const std::string label = c.args.empty() ? std::string(c.keys) : c.args[0] + " " + c.keys;
         const RunResult run = run_map(dir, c.args, c.keys);
         EXPECT_EQ(run.status, c.status) << label;

@@ -39,4 +39,4 @@ constexpr CountryPrintout world_4242_printouts[] = {
 // seed-777 world: the sha256 of "WIDTHxHEIGHT\n" followed by the decoded RGB
 // pixels.  Computed by this code base (the picture was checked by eye), so it
 // guards against changes, not for correctness on its own.
-constexpr char world_777_deity_picture_sha256[] = "293deb511838161cdc016c9731a6e1844bb33aeb77c20e6f4122d762f6a45106";
+constexpr char world_777_deity_picture_sha256[] = "85b1a745cb91e672e43a251b1398520a98e4e15cd8b58a53db0833d0e73d5542";

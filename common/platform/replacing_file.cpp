@@ -51,7 +51,6 @@ int begin_replacing_file(const std::string& final_path, ReplacingFile& file) {
 int finish_replacing_file(ReplacingFile& file) {
     int error = 0;
     if (std::fflush(file.stream) != 0 || std::ferror(file.stream)) error = errno != 0 ? errno : EIO;
-    if (error == 0 && fsync(fileno(file.stream)) != 0) error = errno;
     if (std::fclose(file.stream) != 0 && error == 0) error = errno;
     file.stream = nullptr;
     if (error == 0 && std::rename(file.temporary_path.c_str(), file.final_path.c_str()) != 0) error = errno;

@@ -20,7 +20,10 @@ int begin_replacing_file(const std::string& final_path, ReplacingFile& file);
 
 // Flushes and closes the stream and renames the temporary file onto the
 // target.  0 when the target now holds every byte written, otherwise the
-// errno of the first failure, and the temporary file is gone.
+// errno of the first failure, and the temporary file is gone.  The data is
+// not forced to the disk first: the rename protects against a run that
+// fails or is stopped, which is what a picture needs, not against the
+// machine losing power, which would cost a disk flush on every run.
 int finish_replacing_file(ReplacingFile& file);
 
 // Closes and removes the temporary file; the target stays as it was.
