@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <kravon/console_input.h>
+#include <kravon/platform/streams.h>
 #include "creation.h"
 #include <kravon/tables.h>
 
@@ -30,13 +31,13 @@ void create_country_0(Creation& creation) {
     NationRecord& country = nation_file_records[0];
     std::memset(&country, 0, sizeof country);
     std::fputs("Name for Country 0? ", stdout);
-    std::fflush(stdout);
+    stream_output_error(stdout);  // the first failure is kept for the final check
     input_line(country.name, name_size);
     std::fputs("Representative's name? ", stdout);
-    std::fflush(stdout);
+    stream_output_error(stdout);  // the first failure is kept for the final check
     input_line(country.representative, representative_size);
     std::fputs("Enter password: ", stdout);
-    std::fflush(stdout);
+    stream_output_error(stdout);  // the first failure is kept for the final check
     input_password(country.password, password_size);
     // The last key of the dialogue: the terrain passes run with the terminal as it was.
     end_key_input();
@@ -46,7 +47,7 @@ void create_country_0(Creation& creation) {
     const std::size_t length = strnlen(country.password, sizeof country.password);
     for (std::size_t i = 0; i < length; ++i) country.password[i] = static_cast<char>(country.password[i] ^ password_mask);
     std::memset(country.password + length, 0, sizeof country.password - length);
-    std::fflush(stdout);
+    stream_output_error(stdout);  // the first failure is kept for the final check
 
     // The printout prints only countries whose name begins with a letter or digit.
     if (!std::isalnum(static_cast<unsigned char>(country.name[0]))) {

@@ -23,6 +23,7 @@
 
 #include "creation.h"
 #include <kravon/platform/clock.h>
+#include <kravon/platform/streams.h>
 #include <kravon/tables.h>
 
 namespace {
@@ -205,7 +206,7 @@ void elevation_pass(Creation& creation) {
         make_row(creation, y, row);
         if (creation.debug_flag != 0) std::fputs(".", stdout);
         // After every row, debug flag or not: what the run has shown so far goes out.
-        std::fflush(stdout);
+        stream_output_error(stdout);  // the first failure is kept for the final check
     }
     std::fputs("\n", stdout);
 }
