@@ -69,6 +69,20 @@ constexpr int glyph_count = sizeof glyphs / sizeof glyphs[0];
 constexpr int question_mark_glyph = 43;
 static_assert(glyphs[question_mark_glyph].character == '?');
 
+// Every drawn row is exactly glyph_width wide, so that a slip of the pen in
+// the table above stops the build instead of shifting a glyph.
+constexpr bool drawings_are_whole() {
+    for (const Glyph& glyph : glyphs) {
+        for (const char* row : glyph.rows) {
+            int width = 0;
+            while (row[width] == '#' || row[width] == '.') ++width;
+            if (width != glyph_width || row[width] != '\0') return false;
+        }
+    }
+    return true;
+}
+static_assert(drawings_are_whole());
+
 // The glyphs by byte, as bit rows; built once from the drawings above.
 struct FontTable {
     uint8_t rows[256][glyph_height];

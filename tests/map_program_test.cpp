@@ -141,6 +141,7 @@ TEST(MapProgram, DeityViewRingsEveryCountrysLandInItsColour) {
 // against the printout's map of the same country, and the rings against the
 // sector file.
 TEST(MapProgram, EveryCountryOfTheReferenceWorldMatchesItsPrintout) {
+    if (password_mask != world_4242_password_mask) GTEST_SKIP() << "the world's passwords are masked with 13";
     TempDir dir;
     mkdir((dir / "DATA").c_str(), 0777);
     for (const char* file : {"krvnat", "krvsect", "krvship"}) {
