@@ -1,4 +1,4 @@
-krv_add_test(creator_tests creator_steps_test.cpp creator_arguments_test.cpp)
+krv_add_test(creator_tests creator_steps_test.cpp creator_arguments_test.cpp creator_staging_test.cpp)
 target_link_libraries(creator_tests PRIVATE krvcreator)
 
 krv_add_test(creator_program_tests creator_program_test.cpp creator_world_files_test.cpp)

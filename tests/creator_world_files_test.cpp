@@ -349,6 +349,12 @@ TEST(CreatorSignals, InEachPass) {
         EXPECT_EQ(finish_paused(run, c.signal_number), 128 + c.signal_number) << c.stage;
         EXPECT_EQ(differences(before, snapshot(old.dir.path)), "") << c.stage;
     }
+    // A trial world's temporary file goes too.
+    PausedRun trial = start_paused(krvcre, {"-s=trial", "777"}, "", old.dir.path, fixed_clock, "rivers");
+    ASSERT_TRUE(trial.stopped);
+    EXPECT_EQ(finish_paused(trial, SIGTERM), 128 + SIGTERM);
+    EXPECT_EQ(differences(before, snapshot(old.dir.path)), "");
+
     // A world made from nothing leaves nothing, not even DATA.
     TempDir fresh;
     PausedRun run = start_paused(krvcre, {"777"}, answers, fresh.path, fixed_clock, "rivers");

@@ -1,0 +1,79 @@
+// The staged world's moves, in process on a real folder: all files or none.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include <kravon/platform/files.h>
+#include <kravon/platform/staging.h>
+#include "test_support.h"
+
+namespace {
+
+int stage(const std::string& name, const std::string& bytes) {
+    bool folder_failed = false;
+    const int handle = staging_create(name, 0644, folder_failed);
+    EXPECT_GE(handle, 0) << name;
+    EXPECT_EQ(file_write(handle, bytes.data(), bytes.size()), static_cast<long>(bytes.size()));
+    return handle;
+}
+
+// The move holds the ending signals for the rest of a creator's run; a test goes on.
+void release_held_signals() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_UNBLOCK, &all, nullptr);
+}
+
+std::size_t entries_of(const std::string& path) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path), {}));
+}
+
+}  // namespace
+
+TEST(StagedMoves, AFailedMoveTakesBackThoseAlreadyMade) {
+    TempDir dir;
+    write_file(dir / "first", "old first");
+    write_file(dir / "third", "in the way");  // the move expects a free name here
+    const int folder = folder_open(dir.path);
+    ASSERT_GE(folder, 0);
+    staging_use_folder(folder, dir.path, false);
+    for (const char* name : {"first", "second", "third"}) close(stage(name, std::string("new ") + name));
+
+    int failed = -1;
+    const int error = staging_move_into_place({{"first", true}, {"second", false}, {"third", false}}, failed);
+    release_held_signals();
+    EXPECT_EQ(error, EEXIST);
+    EXPECT_EQ(failed, 2);
+    // The folder is as it was: the old first back, no second, third untouched.
+    EXPECT_EQ(read_file(dir / "first"), "old first");
+    EXPECT_FALSE(path_exists(dir / "second"));
+    EXPECT_EQ(read_file(dir / "third"), "in the way");
+    remove_staging_now();
+    EXPECT_EQ(entries_of(dir.path), 2u);  // the staging folder is gone
+    close(folder);
+}
+
+TEST(StagedMoves, AllInPlaceAndTheOldFilesRemoved) {
+    TempDir dir;
+    write_file(dir / "first", "old first");
+    ASSERT_EQ(symlink("first", (dir / "link").c_str()), 0);
+    const int folder = folder_open(dir.path);
+    ASSERT_GE(folder, 0);
+    staging_use_folder(folder, dir.path, false);
+    for (const char* name : {"first", "link", "new"}) close(stage(name, std::string("new ") + name));
+    int failed = -1;
+    EXPECT_EQ(staging_move_into_place({{"first", true}, {"link", true}, {"new", false}}, failed), 0);
+    release_held_signals();
+    staging_finish();
+    EXPECT_EQ(read_file(dir / "first"), "new first");
+    EXPECT_EQ(read_file(dir / "link"), "new link");  // the link itself was replaced
+    EXPECT_EQ(read_file(dir / "new"), "new new");
+    EXPECT_EQ(entries_of(dir.path), 3u);
+    close(folder);
+}
