@@ -113,7 +113,6 @@ constexpr DistanceTable distance_table = make_distance_table();
 // a gold strike 5000 / (d * gold spread + r + 5) to the gold sum (r = R mod 5).
 // Looked up here instead of divided for each of the 600,000 terms; the
 // integer divisions are the same, made once at compile time.
-
 struct TermTable {
     uint16_t volcano[max_distance + 1][4];
     uint16_t gold[max_distance + 1][5];
@@ -134,13 +133,13 @@ const uint8_t* distances_from(Position point, int16_t y) {
     return &distance_table.distance[y - point.y + world_height - 1][world_width - 1 - point.x];
 }
 
+constexpr TermTable term_table = make_term_table(gold_spread);
+
 int16_t clamp_content(int value) {
     if (value < 1) return 1;
     if (value > 127) return 127;
     return static_cast<int16_t>(value);
 }
-
-constexpr TermTable term_table = make_term_table(gold_spread);
 
 // R mod k of the next draw; R is never negative, so the remainder is taken unsigned.
 uint32_t draw_remainder(RandomGenerator& generator, uint32_t k) {

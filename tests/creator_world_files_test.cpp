@@ -245,14 +245,24 @@ TEST(CreatorFaults, AStagingFolderThatCannotBeMade) {
 }
 
 TEST(CreatorFaults, ConsoleOutputThatCannotBeWrittenFailsTheCreation) {
+    RunLimits full, gone, gone_ignored, closed;
+    full.stdout_path = "/dev/full";
+    gone.stdout_reader_gone = true;
+    gone_ignored.stdout_reader_gone = true;
+    gone_ignored.sigpipe_ignored = true;
+    closed.stdout_closed = true;
     struct Case {
         const char* what;
         RunLimits limits;
         int status;
+        const char* err;
     } cases[] = {
-        {"full", {-1, -1, "/dev/full", false, false, false}, 1},
-        {"reader gone", {-1, -1, "", true, false, false}, 128 + SIGPIPE},
-        {"reader gone, SIGPIPE ignored", {-1, -1, "", true, false, true}, 128 + SIGPIPE},
+        {"full", full, 1,
+         "krvcre: the console output could not be written (No space left on device); nothing was changed\n"},
+        {"reader gone", gone, 128 + SIGPIPE, ""},
+        {"reader gone, SIGPIPE ignored", gone_ignored, 128 + SIGPIPE, ""},
+        {"closed", closed, 1,
+         "krvcre: the console output could not be written (Bad file descriptor); nothing was changed\n"},
     };
     OldWorld old;
     const Snapshot before = snapshot(old.dir.path);
@@ -262,10 +272,7 @@ TEST(CreatorFaults, ConsoleOutputThatCannotBeWrittenFailsTheCreation) {
                                                      std::vector<std::string>{"-cream", "-trace", "4242"}}) {
             const RunResult run = run_program_limited(krvcre, args, answers, old.dir.path, fixed_clock, c.limits);
             EXPECT_EQ(run.status, c.status) << c.what;
-            if (c.status == 1) {
-                EXPECT_EQ(run.err, "krvcre: the console output could not be written (No space left on device); "
-                                   "nothing was changed\n");
-            }
+            EXPECT_EQ(run.err, c.err) << c.what;
             EXPECT_EQ(differences(before, snapshot(old.dir.path)), "") << c.what;
         }
     }

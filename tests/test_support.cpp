@@ -105,6 +105,7 @@ void apply_limits(const RunLimits& limits) {
         close(gone[1]);
         signal(SIGPIPE, limits.sigpipe_ignored ? SIG_IGN : SIG_DFL);
     }
+    if (limits.stdout_closed) close(1);
     if (limits.as_nobody) {
         if (const passwd* user = nobody()) {
             if (setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0) _exit(125);

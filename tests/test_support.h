@@ -39,6 +39,7 @@ struct RunLimits {
     bool stdout_reader_gone = false;
     bool as_nobody = false;
     bool sigpipe_ignored = false;  // with stdout_reader_gone: SIGPIPE ignored, so writes fail with EPIPE
+    bool stdout_closed = false;    // standard output closed when the program starts
 };
 RunResult run_program_limited(const std::string& program, const std::vector<std::string>& args,
                               const std::string& input, const std::string& cwd,
