@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 
 #include <kravon/platform/clock.h>
 #include <kravon/platform/files.h>
+#include <kravon/platform/folder_lock.h>
 #include <kravon/platform/signals.h>
 #include <kravon/platform/streams.h>
 #include "test_support.h"
@@ -126,4 +128,39 @@ TEST(Streams, BrokenPipeEndsTheProgramBySigpipe) {
         end_by_broken_pipe();
     });
     EXPECT_EQ(status, 128 + SIGPIPE);
+}
+
+// A writer that does not wait refuses at once when another writer holds the
+// folder, but waits out a reader that holds it for a moment.
+TEST(FolderLock, WriterRefusesAWriterAndWaitsForAReader) {
+    TempDir dir;
+    struct Case {
+        int held;  // LOCK_EX or LOCK_SH, held by a child for a moment
+        bool locked;
+    } cases[] = {{LOCK_EX, false}, {LOCK_SH, true}};
+    for (const Case& c : cases) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int handle = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+            flock(handle, c.held);
+            if (write(ready[1], "x", 1) != 1) _exit(1);
+            usleep(100000);
+            _exit(0);
+        }
+        char signal_byte;
+        ASSERT_EQ(read(ready[0], &signal_byte, 1), 1);
+        const int handle = lock_folder(dir.path, FolderLock::exclusive, false);
+        const int error = errno;
+        EXPECT_EQ(handle >= 0, c.locked) << c.held;
+        if (handle < 0) {
+            EXPECT_EQ(error, EWOULDBLOCK);
+        }
+        unlock_folder(handle);
+        int status = 0;
+        waitpid(child, &status, 0);
+        close(ready[0]);
+        close(ready[1]);
+    }
 }

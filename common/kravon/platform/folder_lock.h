@@ -12,7 +12,9 @@ enum class FolderLock { shared, exclusive };
 
 // Opens the folder and locks it.  Returns the descriptor, which holds the
 // lock until it is closed (or the program ends), or -1 with errno set: when
-// wait is false and another program holds a conflicting lock, EWOULDBLOCK.
+// wait is false and another writer holds the lock, EWOULDBLOCK at once.  An
+// exclusive lock that finds only readers in its way (they hold it for the
+// moment it takes to open their files) waits for them, two seconds at most.
 int lock_folder(const std::string& host_path, FolderLock kind, bool wait);
 
 // Releases the lock and closes the descriptor.
