@@ -6,27 +6,38 @@
 #include <cstdio>
 
 #include "creation.h"
+#include <kravon/program_info.h>
 #include <kravon/text.h>
+
+// The option lines, as the usage text after a bad argument and --help both show them.
+#define KRVCRE_OPTION_LINES                                  \
+    "\t[randnum]\trandom seed\n"                             \
+    "\t[-s=sectfil]\ttrial world\n"                          \
+    "\t[-trace]\tdisplay world as it is made\n"              \
+    "\t[-cream]\tcream the old world and make new one\n"     \
+    "\t[-debug]\tdisplay debug info\n"                       \
+    "\t[-Mxx]\t\txx is percent of mountains\n"                \
+    "\t[-Lxx]\t\txx is percent of wilderness\n"               \
+    "\t[-Sxx]\t\txx is percent of sea\n"                      \
+    "\t[-Vxx]\t\txx is number of volcanos\n"                  \
+    "\t[-Pxx]\t\txx is likelyhood of gold\n"                  \
+    "\t[-Ixx]\t\txx is likelyhood of iron\n"
+
+const ProgramInfo creator_program_info = {
+    "krvcre",
+    "Usage: krvcre [randnum] [-s=sectfil] [-trace] [-cream] [-debug]\n"
+    "              [-Sxx] [-Mxx] [-Lxx] [-Vxx] [-Pxx] [-Ixx]\n"
+    "       krvcre --help | --version\n"
+    "Makes a new world in DATA/ below the current directory.\n" KRVCRE_OPTION_LINES "See krvcre(1).\n",
+    exit_refused,
+};
 
 namespace {
 
-const char* const usage_lines[] = {
-    "Usage: KRVCRE [options]\n where options are:\n",
-    "\t[randnum]\trandom seed\n",
-    "\t[-s=sectfil]\ttrial world\n",
-    "\t[-trace]\tdisplay world as it is made\n",
-    "\t[-cream]\tcream the old world and make new one\n",
-    "\t[-debug]\tdisplay debug info\n",
-    "\t[-Mxx]\t\txx is percent of mountains\n",
-    "\t[-Lxx]\t\txx is percent of wilderness\n",
-    "\t[-Sxx]\t\txx is percent of sea\n",
-    "\t[-Vxx]\t\txx is number of volcanos\n",
-    "\t[-Pxx]\t\txx is likelyhood of gold\n",
-    "\t[-Ixx]\t\txx is likelyhood of iron\n",
-};
+constexpr char usage_text[] = "Usage: KRVCRE [options]\n where options are:\n" KRVCRE_OPTION_LINES;
 
 int show_usage() {
-    for (const char* line : usage_lines) std::fputs(line, stdout);
+    std::fputs(usage_text, stdout);
     return exit_usage;
 }
 

@@ -1,5 +1,7 @@
 #include "printout_state.h"
 
+#include <kravon/program_info.h>
+
 #include <cinttypes>
 
 PrintoutStreams printout_streams = {stdout, stderr};
@@ -24,3 +26,15 @@ void warn_damaged_file(const char* path, int64_t record, const char* problem) {
 void warn_missing_file(const char* path, const char* read_instead) {
     std::fprintf(printout_streams.console, "krvprt: warning: missing file %s: %s\n", path, read_instead);
 }
+
+const ProgramInfo printout_program_info = {
+    "krvprt",
+    "Usage: krvprt [country]\n"
+    "       krvprt --help | --version\n"
+    "Prints the map, census and ship report of one country of the world in\n"
+    "DATA/ below the current directory to standard output; asks for the\n"
+    "country number and its password on the console.  With an argument, the\n"
+    "last one names the country to print.\n"
+    "See krvprt(1).\n",
+    exit_printout_unwritten,
+};

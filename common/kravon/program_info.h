@@ -12,6 +12,7 @@ struct ProgramInfo {
     int output_failed_exit;  // the program's status for output it could not write
 };
 
+// Each program defines its own.
 extern const ProgramInfo creator_program_info;
 extern const ProgramInfo printout_program_info;
 
