@@ -63,6 +63,18 @@ int decode_status(int raw) {
     return -1;
 }
 
+// What the program has written to the terminal within timeout_ms, added to
+// screen; false when nothing came.
+bool read_screen(int master, std::string& screen, int timeout_ms) {
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, timeout_ms) <= 0) return false;
+    char chunk[4096];
+    const ssize_t got = read(master, chunk, sizeof chunk);
+    if (got <= 0) return false;
+    screen.append(chunk, static_cast<std::size_t>(got));
+    return true;
+}
+
 }  // namespace
 
 // CI may start the tests with standard input closed: keep descriptors 0 to 2
@@ -261,15 +273,7 @@ TerminalRun run_in_terminal(const std::string& program, const std::vector<std::s
         _exit(127);
     }
     run.started = true;
-    auto read_some = [&](int timeout_ms) {
-        pollfd fd{master, POLLIN, 0};
-        if (poll(&fd, 1, timeout_ms) <= 0) return false;
-        char chunk[4096];
-        const ssize_t got = read(master, chunk, sizeof chunk);
-        if (got <= 0) return false;
-        run.screen.append(chunk, static_cast<std::size_t>(got));
-        return true;
-    };
+    auto read_some = [&](int timeout_ms) { return read_screen(master, run.screen, timeout_ms); };
     std::size_t seen = 0;
     for (const TerminalStep& step : steps) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -521,15 +525,7 @@ JobRun run_terminal_job(const std::string& program, const std::vector<std::strin
         keep_job(program, argv);
     }
     run.started = true;
-    auto read_some = [&](int timeout_ms) {
-        pollfd fd{master, POLLIN, 0};
-        if (poll(&fd, 1, timeout_ms) <= 0) return false;
-        char chunk[4096];
-        const ssize_t got = read(master, chunk, sizeof chunk);
-        if (got <= 0) return false;
-        run.screen.append(chunk, static_cast<std::size_t>(got));
-        return true;
-    };
+    auto read_some = [&](int timeout_ms) { return read_screen(master, run.screen, timeout_ms); };
     auto type = [&](const std::string& keys) {
         for (char c : keys) {
             if (write(master, &c, 1) != 1) break;
