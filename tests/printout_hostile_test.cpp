@@ -155,6 +155,10 @@ TEST(PrintoutHostile, NoWorldHereSaysHowOneIsMade) {
         EXPECT_EQ(run.status, 3) << c.what;
         EXPECT_EQ(run.out, "Ooops, couldn't read nation 0\n") << c.what;
         EXPECT_EQ(has(run.err, hint), c.hinted) << c.what << "\n" << run.err;
+        // Where there is no world, that one line says it all.
+        if (c.hinted) {
+            EXPECT_FALSE(has(run.err, "missing file")) << c.what << "\n" << run.err;
+        }
     }
 }
 
