@@ -281,6 +281,7 @@ int draw_below_map(Canvas canvas, int top, int width, const MapView& view, int z
 Picture draw_picture(const MapView& view, int z, const char* const names[country_count]) {
     Picture picture{};
     picture.width = world_width * z;
+    picture.z = z;
     const int map_height = world_height * z;
     picture.height = map_height + draw_below_map({nullptr}, map_height, picture.width, view, z, names);
     const std::size_t row_bytes = static_cast<std::size_t>(picture.width) * 3;

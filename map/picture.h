@@ -41,6 +41,7 @@ constexpr int smallest_ringed_cell_size = 3;
 struct Picture {
     int width;
     int height;
+    int z;                                // the side of a map square
     std::vector<uint8_t> pixels;          // the distinct rows, one after another
     std::vector<std::size_t> row_offset;  // for each of the height rows, where its pixels begin
 };
