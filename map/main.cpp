@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <kravon/country_choice.h>
+#include <kravon/platform/clock.h>
 #include <kravon/platform/reading.h>
 #include <kravon/platform/replacing_file.h>
 #include <kravon/platform/signals.h>
@@ -111,6 +112,8 @@ int write_to_file(const Picture& picture, const std::string& path) {
     int error = begin_replacing_file(path, file);
     if (error == 0) {
         error = write_png(picture, file.stream);
+        // The whole picture under its temporary name, not yet in place.
+        pause_point("picture written");
         if (error != 0) {
             abandon_replacing_file(file);
         } else {

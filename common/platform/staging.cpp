@@ -154,6 +154,23 @@ int staging_create_beside(const std::string& path, unsigned mode) {
     return handle;
 }
 
+int staging_create_temporary(const std::string& pattern, std::string& made) {
+    if (!copy_text(staging.beside_path, sizeof staging.beside_path, pattern)) return file_fail(ENAMETOOLONG);
+    // mkostemp fills in the name where the signal handler reads it, before
+    // it makes the file: a signal at any moment finds the name of any file
+    // that exists.
+    const int handle = mkostemp(staging.beside_path, O_CLOEXEC);
+    if (handle < 0) {
+        const int error = errno;
+        staging.beside_path[0] = '\0';
+        return file_fail(error);
+    }
+    made = staging.beside_path;
+    return handle;
+}
+
+void staging_forget_temporary() { staging.beside_path[0] = '\0'; }
+
 int staging_move_into_place(const std::vector<StagedMove>& moves, int& failed) {
     hold_ending_signals();
     std::vector<Moved> done(moves.size(), Moved::not_moved);
