@@ -96,7 +96,7 @@ std::string name_of(int16_t n) {
     return std::string(nation.name, strnlen(nation.name, sizeof nation.name));
 }
 
-int write_to_standard_output(const Picture& picture) {
+int write_to_standard_output(Picture& picture) {
     const int error = write_png(picture, stdout);
     const int delivered = stream_output_error(stdout);
     if (error != 0 || delivered != 0) {
@@ -107,7 +107,7 @@ int write_to_standard_output(const Picture& picture) {
     return exit_done;
 }
 
-int write_to_file(const Picture& picture, const std::string& path) {
+int write_to_file(Picture& picture, const std::string& path) {
     ReplacingFile file;
     int error = begin_replacing_file(path, file);
     if (error == 0) {
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
         if (!is_country) names[n].clear();
         name_texts[n] = names[n].c_str();
     }
-    const Picture picture = draw_picture(view, options.z, name_texts);
+    Picture picture = draw_picture(view, options.z, name_texts);
     if (picture_to_standard_output) return write_to_standard_output(picture);
     return write_to_file(picture, options.output);
 }

@@ -28,7 +28,7 @@ void flush_bytes(png_structp) {}
 
 }  // namespace
 
-int write_png(const Picture& picture, std::FILE* out) {
+int write_png(Picture& picture, std::FILE* out) {
     // Static, not automatic: its error is set between setjmp and a longjmp,
     // and read after the jump.
     static PngSink sink;
