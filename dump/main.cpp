@@ -3,7 +3,8 @@
 //     krvdump [nations|sectors|ships|news|telegrams|all]
 //
 // The document is written as it is read, one record per line, so memory
-// holds one chunk of one file at a time however long the files are.  Every
+// holds one chunk of one file and one buffer of output at a time however
+// long the files are.  Every
 // file is opened first: a file that exists but cannot be read is reported
 // before a byte of the document is written.  No data file is ever written.
 

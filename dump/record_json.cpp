@@ -165,8 +165,9 @@ const TableTexts& table_texts() {
     return texts;
 }
 
-// The widest record text: the nation's two names at six characters a byte,
-// its two floats, some 20 keys and numbers and its damage note.
+// The widest record text: a nation's two names (or a news item's two
+// countries' names) at six characters a byte, with its floats, some 20 keys
+// and numbers and its damage note.
 static_assert(6 * (sizeof(NationRecord::name) + sizeof(NationRecord::representative)) + 2048 < record_text_room);
 
 }  // namespace
