@@ -3,7 +3,8 @@
 //     krvdump [nations|sectors|ships|news|telegrams|all]
 //
 // The document is written as it is read, one record per line, so memory
-// holds one chunk of one file at a time however long the files are.  Every
+// holds one chunk of one file and one buffer of output at a time however
+// long the files are.  Every
 // file is opened first: a file that exists but cannot be read is reported
 // before a byte of the document is written.  No data file is ever written.
 
@@ -50,15 +51,61 @@ Part read_part(int argc, char** argv) {
     std::exit(exit_file_unreadable);
 }
 
-// Ends the run once standard output has failed: the rest would go nowhere.
-void check_standard_output() {
-    if (!std::ferror(stdout)) return;
-    const int error = stream_output_error(stdout);
+[[noreturn]] void fail_standard_output(int error) {
     std::fprintf(stderr, "krvdump: cannot write to standard output: %s\n", std::strerror(error != 0 ? error : EIO));
     std::exit(exit_standard_output);
 }
 
-void write_text(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+// Ends the run once standard output has failed: the rest would go nowhere.
+void check_standard_output() {
+    if (std::ferror(stdout)) fail_standard_output(stream_output_error(stdout));
+}
+
+// A large piece goes past the stream's own buffer, so a failed write is
+// reported here, with its reason, while errno still holds it.
+void write_out(const char* bytes, std::size_t length) {
+    errno = 0;
+    if (std::fwrite(bytes, 1, length, stdout) != length) fail_standard_output(errno);
+}
+
+// The document is put together in one large buffer and handed to standard
+// output in big pieces: a record is formatted in place at the end of the
+// buffer, which is written out whenever less than a record's room is left.
+struct Output {
+    char bytes[256 * 1024];
+    std::size_t used;
+};
+
+Output output;
+
+void flush_output() {
+    if (output.used > 0) write_out(output.bytes, output.used);
+    output.used = 0;
+    check_standard_output();
+}
+
+// Room for at least `room` bytes at the end of the buffer.
+char* output_room(std::size_t room) {
+    if (sizeof output.bytes - output.used < room) flush_output();
+    return output.bytes + output.used;
+}
+
+void output_done(const char* end) { output.used = static_cast<std::size_t>(end - output.bytes); }
+
+void write_text(const char* text, std::size_t length) {
+    if (length > sizeof output.bytes / 2) {
+        flush_output();
+        write_out(text, length);
+        return;
+    }
+    char* at = output_room(length);
+    std::memcpy(at, text, length);
+    output_done(at + length);
+}
+
+void write_text(const std::string& text) { write_text(text.data(), text.size()); }
+
+void write_text(const char* text) { write_text(text, std::strlen(text)); }
 
 void write_json(const Json& value) { write_text(value.dump()); }
 
@@ -76,20 +123,27 @@ struct ArrayWriter {
     bool empty;
 };
 
-void array_item_text(ArrayWriter& array, const std::string& item) {
-    write_text(array.empty ? "[\n" : ",\n");
+// Room for an item's separator and its record, with the separator written.
+char* begin_item(ArrayWriter& array) {
+    char* at = output_room(2 + record_text_room);
+    *at++ = array.empty ? '[' : ',';
+    *at++ = '\n';
     array.empty = false;
-    write_text(item);
+    return at;
 }
 
-void array_item(ArrayWriter& array, const Json& item) { array_item_text(array, item.dump()); }
+void array_item(ArrayWriter& array, const Json& item) {
+    write_text(array.empty ? "[\n" : ",\n");
+    array.empty = false;
+    write_json(item);
+}
 
 void end_array(const ArrayWriter& array) {
     write_text(array.empty ? "[]" : "\n]");
     check_standard_output();
 }
 
-// The records of a file, one item each; append_record_json is chosen by the record's type.
+// The records of a file, one item each; put_record_json is chosen by the record's type.
 template <typename Record>
 void write_records(const WorldFile& file) {
     RecordReader reader;
@@ -97,12 +151,8 @@ void write_records(const WorldFile& file) {
     ArrayWriter array{true};
     Record record;
     int32_t number = 0;
-    std::string text;
     for (long got; (got = next_record(reader, &record)) > 0; ++number) {
-        text.clear();
-        append_record_json(text, record, number, got);
-        array_item_text(array, text);
-        if (number % 4096 == 0) check_standard_output();
+        output_done(put_record_json(begin_item(array), record, number, got));
     }
     if (reader.error != 0) fail_file(file, std::strerror(reader.error));
     end_array(array);
@@ -129,11 +179,8 @@ void write_news() {
     ArrayWriter array{true};
     NewsRecord item;
     int32_t number = 0;
-    std::string text;
     for (long got; (got = next_record(reader, &item)) > 0; ++number) {
-        text.clear();
-        append_news_json(text, item, number, got, names);
-        array_item_text(array, text);
+        output_done(put_news_json(begin_item(array), item, number, got, names));
     }
     if (reader.error != 0) fail_file(file, std::strerror(reader.error));
     end_array(array);
@@ -222,8 +269,6 @@ int main(int argc, char** argv) {
         }
     }
 
-    static char output_buffer[1 << 16];
-    std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
     if (part == part_all) {
         begin_member("world");
         write_json(Json{{"width", world_width}, {"height", world_height}});
@@ -255,6 +300,7 @@ int main(int argc, char** argv) {
         write_log();
     }
     write_text("}\n");
+    flush_output();
     const int error = stream_output_error(stdout);
     if (error != 0) {
         std::fprintf(stderr, "krvdump: cannot write to standard output: %s\n", std::strerror(error));

@@ -7,15 +7,16 @@
 // Values are read from the record only; a record cut off by the end of its
 // file was zero-filled by the reader, and says so in "damaged".
 //
-// A world has 7744 sectors of twenty fields each, so the objects are written
-// straight into text rather than built as JSON values first: the keys are
-// plain ASCII names and integers need no escaping, while every string and
-// every float still goes through the JSON library's serializer, which does
-// the escaping and the exact float form (and writes a non-finite float as null).
+// A world has 7744 sectors of twenty fields each, so the objects are
+// written by hand straight into the caller's buffer rather than built as
+// JSON values or grown as strings: the keys are plain ASCII names known at
+// compile time and integers need no escaping.  Every string and every float
+// still goes through the JSON library's serializer, which does the escaping
+// and the exact float form (and writes a non-finite float as null); the
+// table names that every sector and ship carries are serialized once.
 
 #include "record_json.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -25,65 +26,85 @@
 
 namespace {
 
-// One JSON object being written into out.
+// One JSON object being written at a cursor: the caller gave record_text_room bytes.
 struct ObjectText {
-    std::string& out;
+    char* at;
     bool first;
 };
 
-ObjectText begin_object(std::string& out) {
-    out += '{';
-    return {out, true};
+template <std::size_t N>
+char* put(char* at, const char (&text)[N]) {
+    std::memcpy(at, text, N - 1);
+    return at + N - 1;
 }
 
-void key(ObjectText& object, const char* name) {
-    if (!object.first) object.out += ", ";
+char* put(char* at, const std::string& text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+
+ObjectText begin_object(char* at) {
+    *at = '{';
+    return {at + 1, true};
+}
+
+// name: a field name, lower-case ASCII with nothing to escape.
+template <std::size_t N>
+void key(ObjectText& object, const char (&name)[N]) {
+    if (!object.first) object.at = put(object.at, ", ");
     object.first = false;
-    object.out += '"';
-    object.out += name;  // field names: lower-case ASCII, nothing to escape
-    object.out += "\": ";
-}
-
-void append_integer(std::string& out, long long value) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
-}
-
-void add_integer(ObjectText& object, const char* name, long long value) {
-    key(object, name);
-    append_integer(object.out, value);
-}
-
-void add_string(ObjectText& object, const char* name, const std::string& utf8) {
-    key(object, name);
-    object.out += Json(utf8).dump();
-}
-
-void add_null(ObjectText& object, const char* name) {
-    key(object, name);
-    object.out += "null";
-}
-
-void add_bool(ObjectText& object, const char* name, bool value) {
-    key(object, name);
-    object.out += value ? "true" : "false";
-}
-
-void add_float(ObjectText& object, const char* name, float value) {
-    key(object, name);
-    object.out += Json(value).dump();
+    *object.at++ = '"';
+    object.at = put(object.at, name);
+    object.at = put(object.at, "\": ");
 }
 
 template <std::size_t N>
-void add_byte_array(ObjectText& object, const char* name, const uint8_t (&values)[N]) {
+void add_integer(ObjectText& object, const char (&name)[N], long long value) {
     key(object, name);
-    object.out += '[';
-    for (std::size_t i = 0; i < N; ++i) {
-        if (i > 0) object.out += ", ";
-        append_integer(object.out, values[i]);
+    object.at = put_decimal(object.at, value);
+}
+
+// Serialized once: the longest text a field can bring (a name of Latin-1
+// bytes, each at most six characters as \u00XX) stays far below the room.
+template <std::size_t N>
+void add_string(ObjectText& object, const char (&name)[N], const std::string& utf8) {
+    key(object, name);
+    object.at = put(object.at, Json(utf8).dump());
+}
+
+template <std::size_t N>
+void add_json_text(ObjectText& object, const char (&name)[N], const std::string& json_text) {
+    key(object, name);
+    object.at = put(object.at, json_text);
+}
+
+template <std::size_t N>
+void add_null(ObjectText& object, const char (&name)[N]) {
+    key(object, name);
+    object.at = put(object.at, "null");
+}
+
+template <std::size_t N>
+void add_bool(ObjectText& object, const char (&name)[N], bool value) {
+    key(object, name);
+    object.at = value ? put(object.at, "true") : put(object.at, "false");
+}
+
+template <std::size_t N>
+void add_float(ObjectText& object, const char (&name)[N], float value) {
+    key(object, name);
+    object.at = put(object.at, Json(value).dump());
+}
+
+template <std::size_t N, std::size_t M>
+void add_byte_array(ObjectText& object, const char (&name)[N], const uint8_t (&values)[M]) {
+    key(object, name);
+    *object.at++ = '[';
+    for (std::size_t i = 0; i < M; ++i) {
+        if (i > 0) object.at = put(object.at, ", ");
+        object.at = put_decimal(object.at, values[i]);
     }
-    object.out += ']';
+    *object.at++ = ']';
 }
 
 // The problems of one record, joined into its "damaged" member.
@@ -92,9 +113,10 @@ void add_damage(std::string& damage, const std::string& problem) {
     damage += problem;
 }
 
-void end_object(ObjectText& object, const std::string& damage) {
+char* end_object(ObjectText& object, const std::string& damage) {
     if (!damage.empty()) add_string(object, "damaged", damage);
-    object.out += '}';
+    *object.at++ = '}';
+    return object.at;
 }
 
 void check_cut_off(std::string& damage, long bytes_read, std::size_t size) {
@@ -104,7 +126,8 @@ void check_cut_off(std::string& damage, long bytes_read, std::size_t size) {
     }
 }
 
-void add_text(ObjectText& object, const char* name, const char* field, std::size_t width, std::string& damage) {
+template <std::size_t N>
+void add_text(ObjectText& object, const char (&name)[N], const char* field, std::size_t width, std::string& damage) {
     bool terminated = false;
     add_string(object, name, field_text(field, width, &terminated));
     if (!terminated) add_damage(damage, std::string(name) + " has no terminating zero");
@@ -119,7 +142,76 @@ std::string country_name(int16_t country, const char* role, const std::string na
     return "country " + std::to_string(country);
 }
 
+// The strings that every sector and ship carries, serialized once.
+struct TableTexts {
+    std::string designation_names[designation_count];
+    std::string ship_type_names[ship_type_count];
+    std::string fleets[256];  // the one-byte fleet field, by byte
+};
+
+TableTexts make_table_texts() {
+    TableTexts made;
+    for (int d = 0; d < designation_count; ++d) made.designation_names[d] = Json(designation_table[d].name).dump();
+    for (int t = 0; t < ship_type_count; ++t) made.ship_type_names[t] = Json(ship_type_table[t].name).dump();
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        made.fleets[b] = Json(latin1_to_utf8(&byte, 1)).dump();
+    }
+    return made;
+}
+
+const TableTexts& table_texts() {
+    static const TableTexts texts = make_table_texts();
+    return texts;
+}
+
+// The widest record text: a nation's two names (or a news item's two
+// countries' names) at six characters a byte, with its floats, some 20 keys
+// and numbers and its damage note.
+static_assert(6 * (sizeof(NationRecord::name) + sizeof(NationRecord::representative)) + 2048 < record_text_room);
+
 }  // namespace
+
+char* put_decimal(char* at, long long value) {
+    // Two digits at a time from the right, into a scratch of the longest
+    // form, then copied out: the magnitude is taken unsigned, so that the
+    // most negative value has one too.
+    static constexpr char pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    if (value < 0) *at++ = '-';
+    // Most fields of a world are small: one or two digits go straight out.
+    if (magnitude < 10) {
+        *at = static_cast<char>('0' + magnitude);
+        return at + 1;
+    }
+    if (magnitude < 100) {
+        at[0] = pairs[magnitude * 2];
+        at[1] = pairs[magnitude * 2 + 1];
+        return at + 2;
+    }
+    char digits[20];
+    char* first = digits + sizeof digits;
+    while (magnitude >= 100) {
+        const unsigned pair = static_cast<unsigned>(magnitude % 100) * 2;
+        magnitude /= 100;
+        *--first = pairs[pair + 1];
+        *--first = pairs[pair];
+    }
+    if (magnitude >= 10) {
+        const unsigned pair = static_cast<unsigned>(magnitude) * 2;
+        *--first = pairs[pair + 1];
+        *--first = pairs[pair];
+    } else {
+        *--first = static_cast<char>('0' + magnitude);
+    }
+    const std::size_t length = static_cast<std::size_t>(digits + sizeof digits - first);
+    std::memcpy(at, first, length);
+    return at + length;
+}
 
 std::string latin1_to_utf8(const char* text, std::size_t length) {
     std::string utf8;
@@ -156,11 +248,11 @@ std::string iso_utc(int32_t stamp) {
     return text;
 }
 
-void append_record_json(std::string& out, const NationRecord& nation, int32_t number, long bytes_read) {
+char* put_record_json(char* at, const NationRecord& nation, int32_t number, long bytes_read) {
     std::string damage;
     check_cut_off(damage, bytes_read, sizeof nation);
     if (number >= country_count) add_damage(damage, "record beyond the " + std::to_string(country_count) + " countries");
-    ObjectText record = begin_object(out);
+    ObjectText record = begin_object(at);
     add_integer(record, "number", number);
     add_text(record, "name", nation.name, sizeof nation.name, damage);
     add_text(record, "representative", nation.representative, sizeof nation.representative, damage);
@@ -181,22 +273,22 @@ void append_record_json(std::string& out, const NationRecord& nation, int32_t nu
     add_integer(record, "word_100", nation.word_100);
     add_integer(record, "word_102", nation.word_102);
     add_integer(record, "ships_owned", nation.ships_owned);
-    end_object(record, damage);
+    return end_object(record, damage);
 }
 
-void append_record_json(std::string& out, const SectorRecord& sector, int32_t number, long bytes_read) {
+char* put_record_json(char* at, const SectorRecord& sector, int32_t number, long bytes_read) {
     std::string damage;
     check_cut_off(damage, bytes_read, sizeof sector);
     if (number >= sector_count) {
         add_damage(damage, "record beyond the world's " + std::to_string(sector_count) + " sectors");
     }
-    ObjectText record = begin_object(out);
+    ObjectText record = begin_object(at);
     add_integer(record, "x", number % world_width);
     add_integer(record, "y", number / world_width);
     add_integer(record, "owner", sector.owner);
     add_integer(record, "designation", sector.designation);
     if (sector.designation < designation_count) {
-        add_string(record, "designation_name", designation_table[sector.designation].name);
+        add_json_text(record, "designation_name", table_texts().designation_names[sector.designation]);
     } else {
         add_null(record, "designation_name");
         add_damage(damage, "designation " + std::to_string(sector.designation) + " is not in the table");
@@ -215,24 +307,24 @@ void append_record_json(std::string& out, const SectorRecord& sector, int32_t nu
     add_integer(record, "elevation", sector.elevation);
     add_integer(record, "ships_here", sector.ships_here);
     add_integer(record, "reserved_30", sector.reserved_30);
-    end_object(record, damage);
+    return end_object(record, damage);
 }
 
-void append_record_json(std::string& out, const ShipRecord& ship, int32_t number, long bytes_read) {
+char* put_record_json(char* at, const ShipRecord& ship, int32_t number, long bytes_read) {
     std::string damage;
     check_cut_off(damage, bytes_read, sizeof ship);
-    ObjectText record = begin_object(out);
+    ObjectText record = begin_object(at);
     add_integer(record, "number", number);
     add_integer(record, "owner", ship.owner);
     add_integer(record, "type", ship.type);
     if (ship.type >= 0 && ship.type < ship_type_count) {
-        add_string(record, "type_name", ship_type_table[ship.type].name);
+        add_json_text(record, "type_name", table_texts().ship_type_names[ship.type]);
     } else {
         add_null(record, "type_name");
         add_damage(damage, "type " + std::to_string(ship.type) + " is not in the table");
     }
     add_integer(record, "efficiency", ship.efficiency);
-    add_string(record, "fleet", latin1_to_utf8(&ship.fleet, 1));
+    add_json_text(record, "fleet", table_texts().fleets[static_cast<unsigned char>(ship.fleet)]);
     add_integer(record, "x", ship.x);
     add_integer(record, "y", ship.y);
     add_integer(record, "cm", ship.cm);
@@ -246,14 +338,14 @@ void append_record_json(std::string& out, const ShipRecord& ship, int32_t number
     add_integer(record, "mobility", ship.mobility);
     add_integer(record, "time_stamp", ship.time_stamp);
     add_integer(record, "reserved_20", ship.reserved_20);
-    end_object(record, damage);
+    return end_object(record, damage);
 }
 
-void append_news_json(std::string& out, const NewsRecord& item, int32_t number, long bytes_read,
-                      const std::string names[country_count]) {
+char* put_news_json(char* at, const NewsRecord& item, int32_t number, long bytes_read,
+                    const std::string names[country_count]) {
     std::string damage;
     check_cut_off(damage, bytes_read, sizeof item);
-    ObjectText record = begin_object(out);
+    ObjectText record = begin_object(at);
     add_integer(record, "number", number);
     add_integer(record, "actor", item.actor);
     add_integer(record, "verb", item.verb);
@@ -276,5 +368,5 @@ void append_news_json(std::string& out, const NewsRecord& item, int32_t number, 
         add_null(record, "text");
         add_damage(damage, "verb " + std::to_string(item.verb) + " is not in the table");
     }
-    end_object(record, damage);
+    return end_object(record, damage);
 }

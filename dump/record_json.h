@@ -20,15 +20,24 @@ std::string latin1_to_utf8(const char* text, std::size_t length);
 // A text field up to its terminating zero, or the whole field when it has none.
 std::string field_text(const char* field, std::size_t width, bool* terminated);
 
-// Each appends one record as a JSON object to out.  bytes_read below the
-// record's size means the record was cut off by the end of its file, and its
-// missing bytes are zero.  number is the record's number in its file.
-void append_record_json(std::string& out, const NationRecord& nation, int32_t number, long bytes_read);
-void append_record_json(std::string& out, const SectorRecord& sector, int32_t number, long bytes_read);
-void append_record_json(std::string& out, const ShipRecord& ship, int32_t number, long bytes_read);
+// Room enough for the object of any one record, texts and "damaged" member included.
+constexpr std::size_t record_text_room = 8192;
+
+// Each writes one record as a JSON object at `at`, which has
+// record_text_room bytes of room, and returns the end of what it wrote.
+// bytes_read below the record's size means the record was cut off by the end
+// of its file, and its missing bytes are zero.  number is the record's
+// number in its file.
+char* put_record_json(char* at, const NationRecord& nation, int32_t number, long bytes_read);
+char* put_record_json(char* at, const SectorRecord& sector, int32_t number, long bytes_read);
+char* put_record_json(char* at, const ShipRecord& ship, int32_t number, long bytes_read);
 // names[n] is country n's name as stored (the field up to its zero).
-void append_news_json(std::string& out, const NewsRecord& item, int32_t number, long bytes_read,
-                      const std::string names[country_count]);
+char* put_news_json(char* at, const NewsRecord& item, int32_t number, long bytes_read,
+                    const std::string names[country_count]);
+
+// value in decimal at `at` (20 bytes of room), as std::to_string writes it;
+// returns the end.
+char* put_decimal(char* at, long long value);
 
 // Seconds since 1970 as "YYYY-MM-DDTHH:MM:SSZ".
 std::string iso_utc(int32_t stamp);

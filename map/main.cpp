@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <kravon/country_choice.h>
+#include <kravon/platform/clock.h>
 #include <kravon/platform/reading.h>
 #include <kravon/platform/replacing_file.h>
 #include <kravon/platform/signals.h>
@@ -95,7 +96,7 @@ std::string name_of(int16_t n) {
     return std::string(nation.name, strnlen(nation.name, sizeof nation.name));
 }
 
-int write_to_standard_output(const Picture& picture) {
+int write_to_standard_output(Picture& picture) {
     const int error = write_png(picture, stdout);
     const int delivered = stream_output_error(stdout);
     if (error != 0 || delivered != 0) {
@@ -106,11 +107,13 @@ int write_to_standard_output(const Picture& picture) {
     return exit_done;
 }
 
-int write_to_file(const Picture& picture, const std::string& path) {
+int write_to_file(Picture& picture, const std::string& path) {
     ReplacingFile file;
     int error = begin_replacing_file(path, file);
     if (error == 0) {
         error = write_png(picture, file.stream);
+        // The whole picture under its temporary name, not yet in place.
+        pause_point("picture written");
         if (error != 0) {
             abandon_replacing_file(file);
         } else {
@@ -154,7 +157,7 @@ int main(int argc, char** argv) {
         if (!is_country) names[n].clear();
         name_texts[n] = names[n].c_str();
     }
-    const Picture picture = draw_picture(view, options.z, name_texts);
+    Picture picture = draw_picture(view, options.z, name_texts);
     if (picture_to_standard_output) return write_to_standard_output(picture);
     return write_to_file(picture, options.output);
 }

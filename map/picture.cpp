@@ -71,6 +71,9 @@ namespace {
 
 constexpr int column_mark_step = 10;
 
+// Where the map's two pixel rows lie in Picture::pixels: the edge row first.
+constexpr std::size_t edge_row_offset = 0;
+
 // Sizes below the map, in font pixels (multiplied by the text scale).
 constexpr int margin = 2;
 constexpr int tick_height = 3;
@@ -140,43 +143,40 @@ std::vector<std::string> wrap_words(const std::string& text, int width_in_charac
     return lines;
 }
 
-// Each row of cells is painted as two pixel rows: the edge row, which the
-// top and the bottom pixel rows of its squares share (all ring colour where
-// a square has a ring), and the middle row for the rows between them (ring
+// A row of cells is painted as two pixel rows: the edge row, which the top
+// and the bottom pixel rows of its squares share (all ring colour where a
+// square has a ring), and the middle row for the rows between them (ring
 // colour only at a ringed square's left and right pixel).  Below 3 pixels
 // there are no rings and the two rows are the same.
-void draw_squares(Picture& picture, const MapView& view, int z) {
+void paint_square_row(Picture& picture, int row) {
+    const MapView& view = *picture.view;
+    const int z = picture.z;
     const std::size_t row_bytes = static_cast<std::size_t>(picture.width) * 3;
-    for (int row = 0; row < world_height; ++row) {
-        uint8_t* edge = &picture.pixels[static_cast<std::size_t>(2 * row) * row_bytes];
-        uint8_t* middle = edge + row_bytes;
-        for (int column = 0; column < world_width; ++column) {
-            const int at = row * world_width + column;
-            Colour colour = unseen_colour;
-            if (view.shown[at] == '?') {
-                colour = unknown_colour;
-            } else if (view.shown[at] != ' ') {
-                colour = designation_colours[view.designation[at]];
-            }
-            const bool ringed = z >= smallest_ringed_cell_size && view.ring[at] != no_ring;
-            const Colour ring = ringed ? country_colours[view.ring[at]] : colour;
-            const std::size_t left = static_cast<std::size_t>(column) * z * 3;
-            for (int i = 0; i < z; ++i) {
-                const Colour side = (i == 0 || i == z - 1) ? ring : colour;
-                const std::size_t p = left + 3 * static_cast<std::size_t>(i);
-                middle[p] = side.red;
-                middle[p + 1] = side.green;
-                middle[p + 2] = side.blue;
-                edge[p] = ring.red;
-                edge[p + 1] = ring.green;
-                edge[p + 2] = ring.blue;
-            }
+    uint8_t* edge = &picture.pixels[edge_row_offset];
+    uint8_t* middle = edge + row_bytes;
+    for (int column = 0; column < world_width; ++column) {
+        const int at = row * world_width + column;
+        Colour colour = unseen_colour;
+        if (view.shown[at] == '?') {
+            colour = unknown_colour;
+        } else if (view.shown[at] != ' ') {
+            colour = designation_colours[view.designation[at]];
         }
-        for (int i = 0; i < z; ++i) {
-            const bool edge_row = z >= smallest_ringed_cell_size && (i == 0 || i == z - 1);
-            picture.row_offset[static_cast<std::size_t>(row) * z + i] = (2 * row + (edge_row ? 0 : 1)) * row_bytes;
+        const bool ringed = z >= smallest_ringed_cell_size && view.ring[at] != no_ring;
+        const Colour ring = ringed ? country_colours[view.ring[at]] : colour;
+        uint8_t* e = edge + static_cast<std::size_t>(column) * z * 3;
+        uint8_t* m = middle + static_cast<std::size_t>(column) * z * 3;
+        for (int i = 0; i < z; ++i, e += 3, m += 3) {
+            const Colour side = (i == 0 || i == z - 1) ? ring : colour;
+            m[0] = side.red;
+            m[1] = side.green;
+            m[2] = side.blue;
+            e[0] = ring.red;
+            e[1] = ring.green;
+            e[2] = ring.blue;
         }
     }
+    picture.painted_square_row = row;
 }
 
 // The strip: a tick under every 10th column and its relative x below, left
@@ -281,18 +281,30 @@ int draw_below_map(Canvas canvas, int top, int width, const MapView& view, int z
 Picture draw_picture(const MapView& view, int z, const char* const names[country_count]) {
     Picture picture{};
     picture.width = world_width * z;
+    picture.z = z;
+    picture.view = &view;
+    picture.painted_square_row = -1;
     const int map_height = world_height * z;
     picture.height = map_height + draw_below_map({nullptr}, map_height, picture.width, view, z, names);
     const std::size_t row_bytes = static_cast<std::size_t>(picture.width) * 3;
-    const int distinct_rows = 2 * world_height + (picture.height - map_height);
-    picture.pixels.resize(row_bytes * distinct_rows);
+    picture.pixels.resize(row_bytes * (2 + picture.height - map_height));
     picture.row_offset.resize(picture.height);
-    // The rows below the map are all distinct and follow the map's pairs.
-    for (int y = map_height; y < picture.height; ++y) {
-        picture.row_offset[y] = (2 * world_height + (y - map_height)) * row_bytes;
+    for (int y = 0; y < map_height; ++y) {
+        const int i = y % z;
+        const bool edge = z >= smallest_ringed_cell_size && (i == 0 || i == z - 1);
+        picture.row_offset[y] = edge ? edge_row_offset : row_bytes;
     }
-    draw_squares(picture, view, z);
+    // The rows below the map are all distinct and follow the two of the map.
+    for (int y = map_height; y < picture.height; ++y) {
+        picture.row_offset[y] = (2 + (y - map_height)) * row_bytes;
+    }
     fill({&picture}, 0, map_height, picture.width, picture.height - map_height, paper_colour);
     draw_below_map({&picture}, map_height, picture.width, view, z, names);
     return picture;
+}
+
+const uint8_t* picture_row(Picture& picture, int y) {
+    const int square_row = y / picture.z;
+    if (square_row < world_height && square_row != picture.painted_square_row) paint_square_row(picture, square_row);
+    return &picture.pixels[picture.row_offset[y]];
 }

@@ -35,20 +35,27 @@ constexpr int smallest_ringed_cell_size = 3;
 
 // The rows of a picture, each width pixels of 3 bytes.  Within a row of map
 // cells every pixel row is the same but for the ring edges at the top and
-// the bottom of each square, so the map keeps two rows per row of cells
-// (edge and middle) and lets the picture's rows point at them: a third of
-// the memory and of the painting for the default 8 pixels.
+// the bottom of each square, so the map's rows are painted as they are
+// asked for, one row of cells at a time, into the two rows that are all it
+// needs (edge and middle), and the picture's rows point at them: no memory
+// for the 88 z rows of the map, whose pages would cost more to come by than
+// the painting does.
 struct Picture {
     int width;
     int height;
-    std::vector<uint8_t> pixels;          // the distinct rows, one after another
+    int z;                                // the side of a map square
+    const MapView* view;                  // the map's cells, painted row by row
+    int painted_square_row;               // the row of cells the map's two rows hold, or -1
+    std::vector<uint8_t> pixels;          // the map's two rows, then the distinct rows below the map
     std::vector<std::size_t> row_offset;  // for each of the height rows, where its pixels begin
 };
 
-// Row y of the picture.
-inline const uint8_t* picture_row(const Picture& picture, int y) { return &picture.pixels[picture.row_offset[y]]; }
+// Row y of the picture, painted if it is a map row of a row of cells that
+// is not painted yet: the rows are to be asked for from top to bottom.
+const uint8_t* picture_row(Picture& picture, int y);
 
 // The picture of view with cells of z x z pixels: 88 * z wide, the map in
 // its top 88 * z rows and the strip, the title and the legend below.
 // names[n] is the name of country n as the title and the legend show it.
+// The picture refers to view, which must outlive it.
 Picture draw_picture(const MapView& view, int z, const char* const names[country_count]);

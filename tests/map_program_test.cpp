@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -265,6 +266,34 @@ TEST(MapProgram, RefusalsLeaveNoFileBehind) {
     EXPECT_EQ(replaced.status, 0);
     EXPECT_TRUE(decode_png(read_file(dir / "krvmap.png")).ok);
     EXPECT_EQ(entries(dir.path), before);
+}
+
+// A signal that ends krvmap while its picture stands under the temporary
+// name removes that file, and the picture already there stays as it was.
+TEST(MapProgram, EndingSignalLeavesNoTemporaryFile) {
+    TempDir dir;
+    write_world_files(dir, small_world());
+    write_file(dir / "krvmap.png", "old picture");
+    const std::set<std::string> before = entries(dir.path);
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        PausedRun run = start_paused(KRVMAP_PATH, {}, "3abc\n", dir.path, {}, "picture written");
+        ASSERT_TRUE(run.stopped) << strsignal(signal_number) << ": ended with " << run.status;
+        // The pause is real: the picture's file is there under another name.
+        std::set<std::string> during = entries(dir.path);
+        ASSERT_EQ(during.size(), before.size() + 1) << strsignal(signal_number);
+        for (const std::string& name : before) during.erase(name);
+        EXPECT_EQ(during.begin()->rfind(".krvmap.png.", 0), 0u) << *during.begin();
+
+        EXPECT_EQ(finish_paused(run, signal_number), 128 + signal_number) << strsignal(signal_number);
+        EXPECT_EQ(entries(dir.path), before) << strsignal(signal_number);
+        EXPECT_EQ(read_file(dir / "krvmap.png"), "old picture") << strsignal(signal_number);
+    }
+    // Let go without a signal, the same run puts its picture in place.
+    PausedRun run = start_paused(KRVMAP_PATH, {}, "3abc\n", dir.path, {}, "picture written");
+    ASSERT_TRUE(run.stopped);
+    EXPECT_EQ(finish_paused(run, 0), 0);
+    EXPECT_EQ(entries(dir.path), before);
+    EXPECT_TRUE(decode_png(read_file(dir / "krvmap.png")).ok);
 }
 
 TEST(MapProgram, PictureOnStandardOutputButNeverToATerminal) {

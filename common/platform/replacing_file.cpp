@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <vector>
+#include <cstdio>
+
+#include <kravon/platform/files.h>
+#include <kravon/platform/staging.h>
 
 namespace {
 
@@ -32,19 +34,21 @@ mode_t current_umask() {
 int begin_replacing_file(const std::string& final_path, ReplacingFile& file) {
     file = {nullptr, "", final_path};
     // A hidden name beside the target, so the rename never crosses a file system.
-    std::string pattern = directory_of(final_path) + "/." + base_of(final_path) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int handle = mkstemp(name.data());
-    if (handle < 0) return errno;
-    // mkstemp makes the file private; a finished file gets what the umask allows.
+    // Made through the staging module, which keeps the name where the ending
+    // signals find it: a run stopped by a signal leaves no temporary file.
+    const std::string pattern = directory_of(final_path) + "/." + base_of(final_path) + ".XXXXXX";
+    std::string name;
+    const int handle = staging_create_temporary(pattern, name);
+    if (handle < 0) return file_last_error();
+    // The file is made private; a finished file gets what the umask allows.
     if (fchmod(handle, 0666 & ~current_umask()) != 0 || (file.stream = fdopen(handle, "wb")) == nullptr) {
         const int error = errno;
         close(handle);
-        unlink(name.data());
+        unlink(name.c_str());
+        staging_forget_temporary();
         return error;
     }
-    file.temporary_path = name.data();
+    file.temporary_path = name;
     return 0;
 }
 
@@ -55,6 +59,8 @@ int finish_replacing_file(ReplacingFile& file) {
     file.stream = nullptr;
     if (error == 0 && std::rename(file.temporary_path.c_str(), file.final_path.c_str()) != 0) error = errno;
     if (error != 0) unlink(file.temporary_path.c_str());
+    // Only now: a signal in between finds the name gone, which is harmless.
+    staging_forget_temporary();
     return error;
 }
 
@@ -62,5 +68,6 @@ void abandon_replacing_file(ReplacingFile& file) {
     if (file.stream != nullptr) std::fclose(file.stream);
     file.stream = nullptr;
     if (!file.temporary_path.empty()) unlink(file.temporary_path.c_str());
+    staging_forget_temporary();
 }
 

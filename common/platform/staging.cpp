@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -153,6 +154,30 @@ int staging_create_beside(const std::string& path, unsigned mode) {
     }
     return handle;
 }
+
+int staging_create_temporary(const std::string& pattern, std::string& made) {
+    if (pattern.empty() || pattern.size() + 1 > sizeof staging.beside_path) return file_fail(ENAMETOOLONG);
+    // The first byte last: a signal meanwhile finds no name rather than the
+    // start of this one with the end of an earlier one.
+    staging.beside_path[0] = '\0';
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(staging.beside_path + 1, pattern.c_str() + 1, pattern.size());
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    staging.beside_path[0] = pattern[0];
+    // mkostemp fills in the name where the signal handler reads it, before
+    // it makes the file: a signal at any moment finds the name of any file
+    // that exists.
+    const int handle = mkostemp(staging.beside_path, O_CLOEXEC);
+    if (handle < 0) {
+        const int error = errno;
+        staging.beside_path[0] = '\0';
+        return file_fail(error);
+    }
+    made = staging.beside_path;
+    return handle;
+}
+
+void staging_forget_temporary() { staging.beside_path[0] = '\0'; }
 
 int staging_move_into_place(const std::vector<StagedMove>& moves, int& failed) {
     hold_ending_signals();

@@ -46,6 +46,19 @@ int staging_move_into_place(const std::vector<StagedMove>& moves, int& failed);
 // 0 or the error number.
 int staging_move_beside_into_place(const std::string& path);
 
+// Another program's file that must not outlive a failed run (krvmap's
+// picture under its temporary name) uses the same slot as a trial world's
+// file: a new file from pattern, whose last six characters "XXXXXX" are
+// made unique as mkstemp makes them, with the permission bits 0600.  The
+// handle, with the name made in made, or -1 (file_last_error()).  Until
+// staging_forget_temporary(), whatever ends the run (remove_staging_now, so
+// the ending signals too) removes it.
+int staging_create_temporary(const std::string& pattern, std::string& made);
+
+// The file made by staging_create_temporary has been renamed into place or
+// removed: nothing removes its name any more.
+void staging_forget_temporary();
+
 // After a successful move: removes the staging folder with the old files in it.
 void staging_finish();
 
