@@ -143,10 +143,10 @@ int load_sector_file() {
         std::snprintf(problem, sizeof problem, "designation %d is not in the table (shown as \"?\")",
                       sector_store[unknown]->designation);
         warn_damaged_file(sector_file_path, unknown, problem);
-    } else if (sector_file < 0 && !nation_file_missing) {
+    } else if (sector_file < 0) {
         // Without a nation file there is no world here at all, which the
         // nation file's loading says in one line of its own.
-        warn_missing_file(sector_file_path, "every sector reads as zero (sea of the deity)");
+        if (!nation_file_missing) warn_missing_file(sector_file_path, "every sector reads as zero (sea of the deity)");
     } else if (whole < sector_count) {
         warn_damaged_file(sector_file_path, whole,
                           "the file ends before this record is whole (it and the rest read as zero)");

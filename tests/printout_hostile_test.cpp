@@ -157,7 +157,7 @@ TEST(PrintoutHostile, NoWorldHereSaysHowOneIsMade) {
         EXPECT_EQ(has(run.err, hint), c.hinted) << c.what << "\n" << run.err;
         // Where there is no world, that one line says it all.
         if (c.hinted) {
-            EXPECT_FALSE(has(run.err, "missing file")) << c.what << "\n" << run.err;
+            EXPECT_FALSE(has(run.err, "warning")) << c.what << "\n" << run.err;
         }
     }
 }
