@@ -79,15 +79,6 @@ int file_create(const std::string& host_path) {
     return remember(open(host_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
 }
 
-bool make_parent_directory(const std::string& host_path) {
-    const std::size_t slash = host_path.rfind('/');
-    if (slash == std::string::npos || slash == 0) return true;
-    const std::string directory = host_path.substr(0, slash);
-    struct stat info{};
-    if (stat(directory.c_str(), &info) == 0) return true;
-    return remember(mkdir(directory.c_str(), 0777)) == 0 || errno == EEXIST;
-}
-
 long file_read(int handle, void* buffer, std::size_t count) {
     if (handle < 0) {
         saved_error = EBADF;

@@ -29,8 +29,6 @@ int file_open_read_write(const std::string& host_path);
 // existing one to length zero in place.  New files are readable and writable
 // by everyone the umask allows.
 int file_create(const std::string& host_path);
-// Makes the directory that would hold host_path when it is missing (one level).
-bool make_parent_directory(const std::string& host_path);
 
 // Transfers: the number of bytes moved, or -1 on an error.  A read keeps
 // reading until count bytes have arrived or the file ends.
