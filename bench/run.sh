@@ -20,6 +20,15 @@
 #   deity printout with SHIPS (default 1000000) ships, output into a file
 #                               cat of that same output into a file
 #
+# and then krvmap and krvdump on the same world, each held against the deity
+# printout (the yardstick their speed is set by) in the same way:
+#
+#   krvmap's deity picture at 8 pixels, into a file (replacing the last one)
+#                               the deity printout into a file (likewise)
+#   the same picture to /dev/null (-o -)
+#                               the deity printout to /dev/null
+#   krvdump all to /dev/null    the deity printout to /dev/null
+#
 # KRVCRE and KRVPRT name other builds of the programs, so that an old build
 # can be measured in the same sitting.  Needs valgrind and strace.
 set -euo pipefail
@@ -34,9 +43,11 @@ done
 
 echo "Release build in $build ..."
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKRV_BENCHMARKS=ON >/dev/null
-cmake --build "$build" --target krvcre krvprt krv_ship_file_generator >/dev/null
+cmake --build "$build" --target krvcre krvprt krvmap krvdump krv_ship_file_generator >/dev/null
 krvcre=$(realpath "${KRVCRE:-$build/bin/krvcre}")
 krvprt=$(realpath "${KRVPRT:-$build/bin/krvprt}")
+krvmap=$(realpath "$build/bin/krvmap")
+krvdump=$(realpath "$build/bin/krvdump")
 generator=$build/bin/krv_ship_file_generator
 
 work=$(mktemp -d)
@@ -68,6 +79,12 @@ job_printout() { "$krvprt" <"$keys" >/dev/null 2>/dev/null; }
 floor_printout() { cat "$work/printout.txt" >/dev/null; }
 job_crowded() { "$krvprt" <"$keys" >"$work/out.txt" 2>/dev/null; }
 floor_crowded() { cat "$work/crowded.txt" >"$work/out.txt"; }
+job_picture_file() { "$krvmap" -o "$work/map.png" <"$keys" 2>/dev/null; }
+floor_picture_file() { "$krvprt" <"$keys" >"$work/printout-copy.txt" 2>/dev/null; }
+job_picture_null() { "$krvmap" -o - <"$keys" >/dev/null 2>/dev/null; }
+floor_picture_null() { "$krvprt" <"$keys" >/dev/null 2>/dev/null; }
+job_dump() { "$krvdump" >/dev/null; }
+floor_dump() { "$krvprt" <"$keys" >/dev/null 2>/dev/null; }
 
 # Microseconds from bash's own clock, so no process is started for timing.
 now_us() { local t=$EPOCHREALTIME; echo "${t/./}"; }
@@ -132,6 +149,19 @@ label="deity printout"; stdin_file=$keys
 measure printout "$world" "$krvprt"
 label="deity printout, $ships ships"; stdin_file=$keys
 measure crowded "$crowded" "$krvprt"
+
+echo
+echo "krvmap: $krvmap"
+echo "krvdump: $krvdump"
+echo "the same world; the yardstick is the deity printout, to the same kind of output"
+echo
+printf '%-34s %14s %10s %13s %13s %9s\n' job instructions syscalls wall printout ratio
+label="krvmap picture into a file"; stdin_file=$keys
+measure picture_file "$world" "$krvmap" -o "$work/map.png"
+label="krvmap picture to /dev/null"; stdin_file=$keys
+measure picture_null "$world" "$krvmap" -o -
+label="krvdump all to /dev/null"; stdin_file=/dev/null
+measure dump "$world" "$krvdump"
 
 if [ -x /usr/bin/time ]; then
   echo

@@ -96,7 +96,7 @@ std::string name_of(int16_t n) {
     return std::string(nation.name, strnlen(nation.name, sizeof nation.name));
 }
 
-int write_to_standard_output(Picture& picture) {
+int write_to_standard_output(const Picture& picture) {
     const int error = write_png(picture, stdout);
     const int delivered = stream_output_error(stdout);
     if (error != 0 || delivered != 0) {
@@ -107,7 +107,7 @@ int write_to_standard_output(Picture& picture) {
     return exit_done;
 }
 
-int write_to_file(Picture& picture, const std::string& path) {
+int write_to_file(const Picture& picture, const std::string& path) {
     ReplacingFile file;
     int error = begin_replacing_file(path, file);
     if (error == 0) {

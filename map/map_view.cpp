@@ -22,8 +22,6 @@ int wrapped(int32_t value, int32_t size) {
     return static_cast<int>(r < 0 ? r + size : r);
 }
 
-int absolute_index(int32_t x, int32_t y) { return wrapped(y, world_height) * world_width + wrapped(x, world_width); }
-
 bool knows_owner(int16_t p, uint8_t owner) {
     if (p == 0) return owner != 0 && owner < country_count;
     return owner == p;
@@ -31,14 +29,26 @@ bool knows_owner(int16_t p, uint8_t owner) {
 
 }  // namespace
 
-int frame_index(int32_t x, int32_t y) {
-    return wrapped(y + frame_centre, world_height) * world_width + wrapped(x + frame_centre, world_width);
-}
-
 void compute_map_view(int16_t p, int16_t origin_x, int16_t origin_y, MapView& view) {
     view.country = p;
     std::memset(view.shown, ' ', sizeof view.shown);
     for (int i = 0; i < sector_count; ++i) view.ring[i] = no_ring;
+
+    // The frame column of each absolute x and the frame row of each absolute
+    // y, and back: the frame is the world wrapped around the origin, so the
+    // two axes map on their own, and a table spares a remainder per cell.
+    int frame_column[world_width];
+    int frame_row[world_height];
+    int absolute_x[world_width];
+    int absolute_y[world_height];
+    for (int32_t a = 0; a < world_width; ++a) {
+        frame_column[a] = wrapped(a - origin_x + frame_centre, world_width);
+        absolute_x[frame_column[a]] = a;
+    }
+    for (int32_t a = 0; a < world_height; ++a) {
+        frame_row[a] = wrapped(a - origin_y + frame_centre, world_height);
+        absolute_y[frame_row[a]] = a;
+    }
 
     for (int32_t ay = 0; ay < world_height; ++ay) {
         for (int32_t ax = 0; ax < world_width; ++ax) {
@@ -48,7 +58,7 @@ void compute_map_view(int16_t p, int16_t origin_x, int16_t origin_y, MapView& vi
                 // pair of the reach table, (0, 0), is the centre itself: every
                 // cell shows, and what it shows depends on that cell alone,
                 // so the reach of the others would only paint it again.
-                view.shown[frame_index(ax - origin_x, ay - origin_y)] = seen_character(centre, p);
+                view.shown[frame_row[ay] * world_width + frame_column[ax]] = seen_character(centre, p);
                 continue;
             }
             if (centre.owner != p) continue;
@@ -58,10 +68,10 @@ void compute_map_view(int16_t p, int16_t origin_x, int16_t origin_y, MapView& vi
                 const int32_t dy = reach_table[i].dy;
                 const int32_t turns[4][2] = {{dx, dy}, {-dy, dx}, {-dx, -dy}, {dy, -dx}};
                 for (const auto& turn : turns) {
-                    const int cell = absolute_index(ax + turn[0], ay + turn[1]);
-                    const SectorRecord& seen = map_sectors[cell];
-                    const int at = frame_index(cell % world_width - origin_x, cell / world_width - origin_y);
-                    view.shown[at] = seen_character(seen, p);
+                    const int x = wrapped(ax + turn[0], world_width);
+                    const int y = wrapped(ay + turn[1], world_height);
+                    view.shown[frame_row[y] * world_width + frame_column[x]] =
+                        seen_character(map_sectors[y * world_width + x], p);
                 }
             }
         }
@@ -70,8 +80,7 @@ void compute_map_view(int16_t p, int16_t origin_x, int16_t origin_y, MapView& vi
     for (int row = 0; row < world_height; ++row) {
         for (int column = 0; column < world_width; ++column) {
             const int at = row * world_width + column;
-            const SectorRecord& sector =
-                map_sectors[absolute_index(column - frame_centre + origin_x, row - frame_centre + origin_y)];
+            const SectorRecord& sector = map_sectors[absolute_y[row] * world_width + absolute_x[column]];
             view.designation[at] = sector.designation;
             if (view.shown[at] != ' ' && knows_owner(p, sector.owner)) view.ring[at] = sector.owner;
         }

@@ -33,6 +33,3 @@ extern SectorRecord map_sectors[sector_count];
 // owner but its own (owner 0 is also what every unclaimed sector holds);
 // any other country only its own sectors.
 void compute_map_view(int16_t p, int16_t origin_x, int16_t origin_y, MapView& view);
-
-// Frame index row * world_width + column of relative position (x, y), any x and y.
-int frame_index(int32_t x, int32_t y);

@@ -46,13 +46,12 @@ void read_nations(int handle) {
 }
 
 void read_sectors(int handle) {
-    std::memset(map_sectors, 0, sizeof map_sectors);
-    if (handle < 0) return;
-    long got = file_read(handle, map_sectors, sizeof map_sectors);
+    long got = handle < 0 ? 0 : file_read(handle, map_sectors, sizeof map_sectors);
     if (got < 0) got = 0;
-    // A record cut off by the end of the file is no record: it stays zero.
+    // A record cut off by the end of the file is no record: it and every
+    // record after it are zero.
     const long whole = got / static_cast<long>(sizeof(SectorRecord));
-    if (whole < sector_count) std::memset(&map_sectors[whole], 0, sizeof(SectorRecord));
+    std::memset(&map_sectors[whole], 0, (sector_count - whole) * sizeof(SectorRecord));
 }
 
 }  // namespace

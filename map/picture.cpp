@@ -71,9 +71,6 @@ namespace {
 
 constexpr int column_mark_step = 10;
 
-// Where the map's two pixel rows lie in Picture::pixels: the edge row first.
-constexpr std::size_t edge_row_offset = 0;
-
 // Sizes below the map, in font pixels (multiplied by the text scale).
 constexpr int margin = 2;
 constexpr int tick_height = 3;
@@ -86,17 +83,20 @@ struct Canvas {
     Picture* picture;  // nullptr while only measuring
 };
 
+// Fills a rectangle below the map; what lies outside it is cut off.
 void fill(Canvas canvas, int x, int y, int w, int h, Colour c) {
     Picture* p = canvas.picture;
     if (p == nullptr) return;
-    for (int row = y; row < y + h && row < p->height; ++row) {
-        if (row < 0) continue;
-        for (int column = x; column < x + w && column < p->width; ++column) {
-            if (column < 0) continue;
-            uint8_t* pixel = &p->pixels[p->row_offset[row] + static_cast<std::size_t>(column) * 3];
-            pixel[0] = c.red;
-            pixel[1] = c.green;
-            pixel[2] = c.blue;
+    const int map_height = world_height * p->z;
+    const int left = x < 0 ? 0 : x;
+    const int right = x + w < p->width ? x + w : p->width;
+    const std::size_t row_bytes = static_cast<std::size_t>(p->width) * 3;
+    for (int row = y < map_height ? map_height : y; row < y + h && row < p->height; ++row) {
+        uint8_t* at = &p->below[(row - map_height) * row_bytes + static_cast<std::size_t>(left) * 3];
+        for (int column = left; column < right; ++column, at += 3) {
+            at[0] = c.red;
+            at[1] = c.green;
+            at[2] = c.blue;
         }
     }
 }
@@ -143,40 +143,68 @@ std::vector<std::string> wrap_words(const std::string& text, int width_in_charac
     return lines;
 }
 
-// A row of cells is painted as two pixel rows: the edge row, which the top
-// and the bottom pixel rows of its squares share (all ring colour where a
-// square has a ring), and the middle row for the rows between them (ring
-// colour only at a ringed square's left and right pixel).  Below 3 pixels
-// there are no rings and the two rows are the same.
-void paint_square_row(Picture& picture, int row) {
+// Adds n pixels of colour c to row, as one run with the run before if that
+// has the same colour.
+void add_pixels(PixelRow& row, Colour c, int n) {
+    if (!row.empty() && same_colour(row.back().colour, c)) {
+        row.back().length += n;
+    } else {
+        row.push_back({c, n});
+    }
+}
+
+// A pixel row of a row of cells.  The top and the bottom pixel rows of a
+// ringed square are all ring colour; the rows between have it only at the
+// square's left and right pixel.  Below 3 pixels there are no rings.
+void map_row(const Picture& picture, int y, PixelRow& row) {
     const MapView& view = *picture.view;
     const int z = picture.z;
-    const std::size_t row_bytes = static_cast<std::size_t>(picture.width) * 3;
-    uint8_t* edge = &picture.pixels[edge_row_offset];
-    uint8_t* middle = edge + row_bytes;
+    const int cell_row = y / z;
+    const int within = y % z;
+    const bool edge = within == 0 || within == z - 1;
     for (int column = 0; column < world_width; ++column) {
-        const int at = row * world_width + column;
+        const int at = cell_row * world_width + column;
         Colour colour = unseen_colour;
         if (view.shown[at] == '?') {
             colour = unknown_colour;
         } else if (view.shown[at] != ' ') {
             colour = designation_colours[view.designation[at]];
         }
-        const bool ringed = z >= smallest_ringed_cell_size && view.ring[at] != no_ring;
-        const Colour ring = ringed ? country_colours[view.ring[at]] : colour;
-        uint8_t* e = edge + static_cast<std::size_t>(column) * z * 3;
-        uint8_t* m = middle + static_cast<std::size_t>(column) * z * 3;
-        for (int i = 0; i < z; ++i, e += 3, m += 3) {
-            const Colour side = (i == 0 || i == z - 1) ? ring : colour;
-            m[0] = side.red;
-            m[1] = side.green;
-            m[2] = side.blue;
-            e[0] = ring.red;
-            e[1] = ring.green;
-            e[2] = ring.blue;
+        if (z < smallest_ringed_cell_size || view.ring[at] == no_ring) {
+            add_pixels(row, colour, z);
+        } else if (edge) {
+            add_pixels(row, country_colours[view.ring[at]], z);
+        } else {
+            add_pixels(row, country_colours[view.ring[at]], 1);
+            add_pixels(row, colour, z - 2);
+            add_pixels(row, country_colours[view.ring[at]], 1);
         }
     }
-    picture.painted_square_row = row;
+}
+
+// How many bytes from the start of a and b are the same, up to n, eight at
+// a time; a and b may overlap.
+std::size_t common_bytes(const uint8_t* a, const uint8_t* b, std::size_t n) {
+    std::size_t k = 0;
+    for (uint64_t x, y; k + 8 <= n; k += 8) {
+        std::memcpy(&x, a + k, 8);
+        std::memcpy(&y, b + k, 8);
+        if (x != y) break;
+    }
+    while (k < n && a[k] == b[k]) ++k;
+    return k;
+}
+
+// A pixel row below the map, read back from its pixels into runs: a run
+// goes on as long as each byte is the one a pixel (3 bytes) before it.
+void row_below(const Picture& picture, int y, PixelRow& row) {
+    const std::size_t row_bytes = static_cast<std::size_t>(picture.width) * 3;
+    const uint8_t* pixels = &picture.below[static_cast<std::size_t>(y - world_height * picture.z) * row_bytes];
+    for (std::size_t start = 0; start < row_bytes;) {
+        const std::size_t end = start + 3 + common_bytes(pixels + start + 3, pixels + start, row_bytes - start - 3) / 3 * 3;
+        row.push_back({{pixels[start], pixels[start + 1], pixels[start + 2]}, static_cast<int>((end - start) / 3)});
+        start = end;
+    }
 }
 
 // The strip: a tick under every 10th column and its relative x below, left
@@ -267,12 +295,12 @@ int draw_legend(Canvas canvas, int top, int width, const std::vector<LegendEntry
 }
 
 int draw_below_map(Canvas canvas, int top, int width, const MapView& view, int z,
-                   const char* const names[country_count]) {
+                   const char* const names[country_count], const std::vector<LegendEntry>& legend) {
     const int scale = z >= 16 ? 2 : 1;
     int y = top;
     y += draw_column_strip(canvas, y, z, scale);
     y += draw_title(canvas, y, width, view, names[view.country], scale);
-    y += draw_legend(canvas, y, width, legend_entries(view, names, z), scale);
+    y += draw_legend(canvas, y, width, legend, scale);
     return y - top;
 }
 
@@ -283,28 +311,33 @@ Picture draw_picture(const MapView& view, int z, const char* const names[country
     picture.width = world_width * z;
     picture.z = z;
     picture.view = &view;
-    picture.painted_square_row = -1;
+    for (int row = 0; row < world_height; ++row) {
+        picture.ringed_row[row] = false;
+        for (int column = 0; column < world_width; ++column) {
+            if (view.ring[row * world_width + column] != no_ring) picture.ringed_row[row] = true;
+        }
+    }
     const int map_height = world_height * z;
-    picture.height = map_height + draw_below_map({nullptr}, map_height, picture.width, view, z, names);
-    const std::size_t row_bytes = static_cast<std::size_t>(picture.width) * 3;
-    picture.pixels.resize(row_bytes * (2 + picture.height - map_height));
-    picture.row_offset.resize(picture.height);
-    for (int y = 0; y < map_height; ++y) {
-        const int i = y % z;
-        const bool edge = z >= smallest_ringed_cell_size && (i == 0 || i == z - 1);
-        picture.row_offset[y] = edge ? edge_row_offset : row_bytes;
-    }
-    // The rows below the map are all distinct and follow the two of the map.
-    for (int y = map_height; y < picture.height; ++y) {
-        picture.row_offset[y] = (2 + (y - map_height)) * row_bytes;
-    }
+    const std::vector<LegendEntry> legend = legend_entries(view, names, z);
+    picture.height = map_height + draw_below_map({nullptr}, map_height, picture.width, view, z, names, legend);
+    picture.below.resize(static_cast<std::size_t>(picture.width) * 3 * (picture.height - map_height));
     fill({&picture}, 0, map_height, picture.width, picture.height - map_height, paper_colour);
-    draw_below_map({&picture}, map_height, picture.width, view, z, names);
+    draw_below_map({&picture}, map_height, picture.width, view, z, names, legend);
     return picture;
 }
 
-const uint8_t* picture_row(Picture& picture, int y) {
-    const int square_row = y / picture.z;
-    if (square_row < world_height && square_row != picture.painted_square_row) paint_square_row(picture, square_row);
-    return &picture.pixels[picture.row_offset[y]];
+void picture_row(const Picture& picture, int y, PixelRow& row) {
+    row.clear();
+    if (y < world_height * picture.z) {
+        map_row(picture, y, row);
+    } else {
+        row_below(picture, y, row);
+    }
+}
+
+bool repeats_row_above(const Picture& picture, int y) {
+    const int z = picture.z;
+    if (y == 0 || y >= world_height * z || y % z == 0) return false;
+    if (z < smallest_ringed_cell_size || !picture.ringed_row[y / z]) return true;
+    return y % z != 1 && y % z != z - 1;
 }

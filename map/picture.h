@@ -9,12 +9,7 @@
 #include <kravon/tables.h>
 
 #include "map_view.h"
-
-struct Colour {
-    uint8_t red;
-    uint8_t green;
-    uint8_t blue;
-};
+#include "pixels.h"
 
 // One fixed colour per designation, in designation order.
 extern const Colour designation_colours[designation_count];
@@ -33,26 +28,24 @@ constexpr int default_cell_size = 8;
 // Rings need a square with an inside: at 1 or 2 pixels a ring would hide the colour.
 constexpr int smallest_ringed_cell_size = 3;
 
-// The rows of a picture, each width pixels of 3 bytes.  Within a row of map
-// cells every pixel row is the same but for the ring edges at the top and
-// the bottom of each square, so the map's rows are painted as they are
-// asked for, one row of cells at a time, into the two rows that are all it
-// needs (edge and middle), and the picture's rows point at them: no memory
-// for the 88 z rows of the map, whose pages would cost more to come by than
-// the painting does.
+// A picture: width x height pixels.  The map's rows are not kept as pixels:
+// each is said as runs when it is asked for, from the view (a row of squares
+// is one run per square, or three where a ring crosses it).  The rows below
+// the map, with their letters, are drawn as pixels.
 struct Picture {
     int width;
     int height;
-    int z;                                // the side of a map square
-    const MapView* view;                  // the map's cells, painted row by row
-    int painted_square_row;               // the row of cells the map's two rows hold, or -1
-    std::vector<uint8_t> pixels;          // the map's two rows, then the distinct rows below the map
-    std::vector<std::size_t> row_offset;  // for each of the height rows, where its pixels begin
+    int z;                       // the side of a map square
+    const MapView* view;         // the map's cells
+    bool ringed_row[world_height];  // whether a row of cells has a ringed square
+    std::vector<uint8_t> below;  // the rows below the map, width x 3 bytes each
 };
 
-// Row y of the picture, painted if it is a map row of a row of cells that
-// is not painted yet: the rows are to be asked for from top to bottom.
-const uint8_t* picture_row(Picture& picture, int y);
+// Row y of the picture as runs, into row.
+void picture_row(const Picture& picture, int y, PixelRow& row);
+// Whether row y is row y - 1 again, as the rows of a row of squares are but
+// for their ring edges.
+bool repeats_row_above(const Picture& picture, int y);
 
 // The picture of view with cells of z x z pixels: 88 * z wide, the map in
 // its top 88 * z rows and the strip, the title and the legend below.

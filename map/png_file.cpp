@@ -6,10 +6,11 @@
 #include "png_file.h"
 
 #include <png.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <csetjmp>
+
+#include "row_deflate.h"
 
 namespace {
 
@@ -26,9 +27,20 @@ void write_bytes(png_structp png, png_bytep data, png_size_t length) {
 
 void flush_bytes(png_structp) {}
 
+// The pixels go out in chunks of about this size, as libpng's own writer does.
+constexpr std::size_t idat_chunk_size = 32768;
+constexpr png_byte idat_name[] = "IDAT";
+constexpr png_byte iend_name[] = "IEND";
+
+void write_idat(png_structp png, RowDeflater& deflater) {
+    if (deflater.bytes.empty()) return;
+    png_write_chunk(png, idat_name, deflater.bytes.data(), deflater.bytes.size());
+    deflater.bytes.clear();
+}
+
 }  // namespace
 
-int write_png(Picture& picture, std::FILE* out) {
+int write_png(const Picture& picture, std::FILE* out) {
     // Static, not automatic: its error is set between setjmp and a longjmp,
     // and read after the jump.
     static PngSink sink;
@@ -47,34 +59,26 @@ int write_png(Picture& picture, std::FILE* out) {
     png_set_write_fn(png, &sink, write_bytes, flush_bytes);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // The picture is plain squares, and zlib's time goes with the bytes it
-    // is given rather than with how well they pack, so each row gets the
-    // filter that turns it into runs of zeros, which run-length matching
-    // packs at the least cost: a row that starts a row of squares (or the
-    // paper below the map) follows a row of other colours, and "sub" turns
-    // each square into zeros after its first pixel; every other row repeats
-    // the row above but for a ring's edge or a letter, and "up" turns it
-    // into zeros.  For a whole world at 8 pixels that gives 12 kB, against
-    // 18 kB for "up" alone at the default strategy.  A small hash (memory
-    // level 4) is all that run-length matching needs, and saves zlib
-    // sliding a large one along the window every 32 kB.
-    // libpng sets up its row buffers at the first row for the filters named
-    // then, and keeps the row above only if "up" is one of them: so the first
-    // row goes out with both (libpng picks), and the rows after it switch.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB | PNG_FILTER_UP);
-    png_set_compression_level(png, 1);
-    png_set_compression_strategy(png, Z_RLE);
-    png_set_compression_mem_level(png, 4);
     png_write_info(png, info);
-    const int map_height = world_height * picture.z;
+    // libpng writes the signature, the header and every chunk with its
+    // length and CRC; the pixels' zlib stream is made from the picture's own
+    // repeats (row_deflate.cpp), which libpng's row writer would hand to
+    // zlib's general search at many times the cost of the whole drawing.
+    RowDeflater deflater;
+    start_rows(deflater, picture.width);
+    PixelRow row;
     for (int y = 0; y < picture.height; ++y) {
-        if (y > 0) {
-            const bool follows_other_colours = y == map_height || (y < map_height && y % picture.z == 0);
-            png_set_filter(png, PNG_FILTER_TYPE_BASE, follows_other_colours ? PNG_FILTER_SUB : PNG_FILTER_UP);
+        if (repeats_row_above(picture, y)) {
+            add_row_again(deflater);
+        } else {
+            picture_row(picture, y, row);
+            add_row(deflater, row);
         }
-        png_write_row(png, const_cast<png_bytep>(picture_row(picture, y)));
+        if (deflater.bytes.size() >= idat_chunk_size) write_idat(png, deflater);
     }
-    png_write_end(png, info);
+    finish_rows(deflater);
+    write_idat(png, deflater);
+    png_write_chunk(png, iend_name, nullptr, 0);
     png_destroy_write_struct(&png, &info);
     return sink.error;
 }

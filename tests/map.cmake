@@ -12,3 +12,7 @@ target_compile_definitions(map_tests PRIVATE KRVMAP_PATH="$<TARGET_FILE:krvmap_t
   KRVPRT_PATH="$<TARGET_FILE:krvprt_tested>" KRVCRE_PATH="$<TARGET_FILE:krvcre_tested>"
   KRV_TEST_WORLDS="${CMAKE_CURRENT_SOURCE_DIR}/worlds")
 add_dependencies(map_tests krvmap_tested krvprt_tested krvcre_tested)
+
+# The picture's zlib stream, held against zlib's own inflate.
+krv_add_test(map_row_deflate_tests map_row_deflate_test.cpp)
+target_link_libraries(map_row_deflate_tests PRIVATE krvmapping)
