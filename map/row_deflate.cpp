@@ -11,7 +11,9 @@
 //     row, cut into pieces of at most 258 bytes, deflate's longest match;
 //   - any other row is its filter byte, then each run as its first pixel
 //     (3 literal bytes) and a match of the rest at the distance of a pixel,
-//     3 bytes; a run of one pixel is its 3 literals alone.
+//     3 bytes (a run of one pixel is its 3 literals alone); but runs that
+//     the row above has over the same pixels, as the rows of a ringed
+//     square have but at its edges, go together as one match a row back.
 //
 // Everything is one block with deflate's fixed codes, which need no table
 // in the stream.  Worked numbers, the default 8 pixels: a row is 704 pixels,
@@ -267,20 +269,54 @@ void add_row(RowDeflater& deflater, const PixelRow& row) {
     RowAdler adler{1, 0};
     put_literal(deflater, filter_none);
     add_byte_to_adler(adler, filter_none);
+    // The runs that the row above has too, the same colour over the same
+    // pixels, gather into one match a row back; the row above is walked
+    // alongside, its run at index j covering the pixels from above_start.
+    const bool reach_above = deflater.any_row && stride <= window_size;
+    const PixelRow& above = deflater.above;
+    std::size_t j = 0;
+    int above_start = 0;
+    int x = 0;
+    std::size_t gathered = 0;
     const PixelRun* before = nullptr;
+    const PixelRun* before_that = nullptr;
     for (const PixelRun& run : row) {
         if (run.length <= 0) continue;
-        std::size_t rest = static_cast<std::size_t>(run.length) * pixel_bytes;
-        // The first pixel of a run repeats the pixel before only where two
-        // runs of one colour meet.
-        if (before == nullptr || !same_colour(before->colour, run.colour)) {
-            put_pixel(deflater, run.colour);
-            rest -= pixel_bytes;
+        bool above_too = false;
+        if (reach_above) {
+            while (j < above.size() && above_start + above[j].length <= x) above_start += above[j++].length;
+            above_too = j < above.size() && same_colour(above[j].colour, run.colour) &&
+                        above_start + above[j].length >= x + run.length;
         }
-        if (rest > 0) put_match(deflater, rest, deflater.left_distance);
+        if (above_too) {
+            gathered += static_cast<std::size_t>(run.length);
+        } else {
+            if (gathered > 0) put_match(deflater, gathered * pixel_bytes, deflater.up_distance);
+            gathered = 0;
+            std::size_t rest = static_cast<std::size_t>(run.length) * pixel_bytes;
+            // The first pixel of a run repeats the pixel before where two
+            // runs of one colour meet, and the last pixel of the run before
+            // that where two colours take turns, as ink and paper do in a
+            // line of letters or a ring and the square inside it.
+            const bool joins_before = before != nullptr && same_colour(before->colour, run.colour);
+            const std::size_t turn_distance = before != nullptr ? (static_cast<std::size_t>(before->length) + 1) * pixel_bytes : 0;
+            if (joins_before) {
+                // The whole run is a match a pixel back.
+            } else if (before_that != nullptr && same_colour(before_that->colour, run.colour) && turn_distance <= window_size) {
+                put_match(deflater, pixel_bytes, distance_code(turn_distance));
+                rest -= pixel_bytes;
+            } else {
+                put_pixel(deflater, run.colour);
+                rest -= pixel_bytes;
+            }
+            if (rest > 0) put_match(deflater, rest, deflater.left_distance);
+        }
         add_run_to_adler(adler, run.colour, static_cast<uint64_t>(run.length));
+        before_that = before;
         before = &run;
+        x += run.length;
     }
+    if (gathered > 0) put_match(deflater, gathered * pixel_bytes, deflater.up_distance);
     const uint32_t row_adler = adler_value(adler);
     deflater.adler = static_cast<uint32_t>(adler32_combine(deflater.adler, row_adler, static_cast<z_off_t>(stride)));
     deflater.above = row;

@@ -98,6 +98,41 @@ TEST(RowDeflate, ZlibGivesBackEveryRow) {
     }
 }
 
+// Rows made to reach the edges of what deflate can say: a colour coming
+// back just within and just beyond its 32 kB window (10,922 pixels), runs
+// just longer than one match, and a row the same as the one above but for a
+// single pixel.
+TEST(RowDeflate, RowsAtTheEdgesOfTheWindowAndTheLongestMatch) {
+    const Colour ink = {0, 0, 0};
+    const Colour paper = {255, 255, 255};
+    struct Case {
+        const char* what;
+        int width;
+        std::vector<PixelRow> rows;
+    };
+    const Case cases[] = {
+        {"a colour back within the window", 11000, {{{ink, 1}, {paper, 10921}, {ink, 78}}}},
+        {"a colour back beyond the window", 11000, {{{ink, 1}, {paper, 10922}, {ink, 77}}}},
+        {"runs of 87 and 88 pixels", 175, {{{ink, 87}, {paper, 88}}, {{paper, 88}, {ink, 87}}}},
+        {"one pixel off the row above", 704,
+         {{{paper, 704}}, {{paper, 300}, {ink, 1}, {paper, 403}}, {{paper, 704}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowDeflater deflater;
+        start_rows(deflater, c.width);
+        std::vector<uint8_t> expected;
+        for (const PixelRow& row : c.rows) {
+            add_row(deflater, row);
+            append_row_bytes(expected, row);
+        }
+        finish_rows(deflater);
+        int status = 0;
+        EXPECT_EQ(inflated(deflater.bytes, expected.size(), status), expected);
+        EXPECT_EQ(status, Z_OK);
+    }
+}
+
 // The repeats are what the stream is made of: a picture of plain squares
 // packs to a small fraction of its bytes.
 TEST(RowDeflate, RepeatedRowsAndRunsPackSmall) {
