@@ -20,13 +20,7 @@ constexpr int palette_size = static_cast<int>(sizeof palette / sizeof palette[0]
 
 void append_row_bytes(std::vector<uint8_t>& bytes, const PixelRow& row) {
     bytes.push_back(0);
-    for (const PixelRun& run : row) {
-        for (int i = 0; i < run.length; ++i) {
-            bytes.push_back(run.colour.red);
-            bytes.push_back(run.colour.green);
-            bytes.push_back(run.colour.blue);
-        }
-    }
+    append_pixel_bytes(bytes, row);
 }
 
 }  // namespace

@@ -21,3 +21,11 @@ struct PixelRun {
 
 // A row of pixels, its runs from left to right.
 using PixelRow = std::vector<PixelRun>;
+
+// The row's pixels as bytes, red, green and blue for each, added to bytes:
+// what a row of runs stands for.
+inline void append_pixel_bytes(std::vector<uint8_t>& bytes, const PixelRow& row) {
+    for (const PixelRun& run : row) {
+        for (int i = 0; i < run.length; ++i) bytes.insert(bytes.end(), {run.colour.red, run.colour.green, run.colour.blue});
+    }
+}

@@ -16,13 +16,7 @@ namespace {
 // The bytes a PNG decoder sees for a row: the filter byte "none", then the pixels.
 void append_row_bytes(std::vector<uint8_t>& bytes, const PixelRow& row) {
     bytes.push_back(0);
-    for (const PixelRun& run : row) {
-        for (int i = 0; i < run.length; ++i) {
-            bytes.push_back(run.colour.red);
-            bytes.push_back(run.colour.green);
-            bytes.push_back(run.colour.blue);
-        }
-    }
+    append_pixel_bytes(bytes, row);
 }
 
 std::vector<uint8_t> inflated(const std::vector<uint8_t>& stream, std::size_t expected_size, int& status) {
