@@ -2,7 +2,8 @@
 // (1 ... 12,000 pixels, so that rows beyond deflate's 32 kB window come up
 // too), then every 3 bytes a run: its colour from a small palette and its
 // length, with "the row before again" and "end of row" as commands.  zlib's
-// inflate must give back every byte that went in and accept the checksum.
+// inflate must take the stream and its checksum, and the rows, their filters
+// undone, must be the pixels that went in.
 
 #include <zlib.h>
 
@@ -11,17 +12,13 @@
 #include <vector>
 
 #include "row_deflate.h"
+#include "row_stream_support.h"
 
 namespace {
 
 const Colour palette[] = {{0, 0, 0},     {255, 255, 255}, {143, 144, 145},
                           {40, 90, 170}, {255, 0, 255},   {1, 2, 3}};
 constexpr int palette_size = static_cast<int>(sizeof palette / sizeof palette[0]);
-
-void append_row_bytes(std::vector<uint8_t>& bytes, const PixelRow& row) {
-    bytes.push_back(0);
-    append_pixel_bytes(bytes, row);
-}
 
 }  // namespace
 
@@ -41,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const int command = data[at] % (palette_size + 2);
         if (command == palette_size && rows > 0 && filled == 0) {
             add_row_again(deflater);
-            append_row_bytes(expected, before);
+            append_pixel_bytes(expected, before);
             ++rows;
             continue;
         }
@@ -54,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (filled == width || (command == palette_size + 1 && filled > 0)) {
             if (filled < width) row.push_back({palette[0], width - filled});
             add_row(deflater, row);
-            append_row_bytes(expected, row);
+            append_pixel_bytes(expected, row);
             before = row;
             row.clear();
             filled = 0;
@@ -68,10 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     finish_rows(deflater);
     stream.insert(stream.end(), deflater.bytes.begin(), deflater.bytes.end());
 
-    std::vector<uint8_t> got(expected.size() + 1);
-    uLongf got_size = got.size();
-    if (uncompress(got.data(), &got_size, stream.data(), stream.size()) != Z_OK) std::abort();
-    got.resize(got_size);
-    if (got != expected) std::abort();
+    std::vector<uint8_t> got;
+    if (!decoded_rows(stream, width, static_cast<std::size_t>(rows), got) || got != expected) std::abort();
     return 0;
 }

@@ -11,7 +11,7 @@ struct Colour {
     uint8_t blue;
 };
 
-inline bool same_colour(Colour a, Colour b) { return a.red == b.red && a.green == b.green && a.blue == b.blue; }
+inline bool same_colour(Colour a, Colour b) { return ((a.red ^ b.red) | (a.green ^ b.green) | (a.blue ^ b.blue)) == 0; }
 
 // length pixels of one colour, 3 bytes each (red, green, blue).
 struct PixelRun {
@@ -21,11 +21,3 @@ struct PixelRun {
 
 // A row of pixels, its runs from left to right.
 using PixelRow = std::vector<PixelRun>;
-
-// The row's pixels as bytes, red, green and blue for each, added to bytes:
-// what a row of runs stands for.
-inline void append_pixel_bytes(std::vector<uint8_t>& bytes, const PixelRow& row) {
-    for (const PixelRun& run : row) {
-        for (int i = 0; i < run.length; ++i) bytes.insert(bytes.end(), {run.colour.red, run.colour.green, run.colour.blue});
-    }
-}

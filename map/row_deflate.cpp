@@ -1,38 +1,44 @@
 // Deflating a picture of squares.
 //
 // A PNG's pixels are one zlib stream: every row as its filter byte and its
-// pixels, compressed with deflate.  A general compressor hunts through a
-// window for repeats and checksums every byte; for a whole world that is
-// many times the work of drawing the picture.  This picture is plain squares
-// and lines of text on paper, and its repeats are known before any search:
-// most rows are the row above again, and a row is runs of one colour.  So
+// filtered pixels, compressed with deflate.  A general compressor hunts
+// through a window for repeats and checksums every byte; for a whole world
+// that is many times the work of drawing the picture.  This picture is plain
+// squares and lines of text on paper, and its repeats are known before any
+// search: most rows are the row above again, and a row is runs of one
+// colour.  So
 //
-//   - a row the same as the row above is one match at the distance of a
-//     row, cut into pieces of at most 258 bytes, deflate's longest match;
-//   - any other row is its filter byte, then each run as its first pixel
-//     (3 literal bytes) and a match of the rest at the distance of a pixel,
-//     3 bytes (a run of one pixel is its 3 literals alone); but runs that
-//     the row above has over the same pixels, as the rows of a ringed
-//     square have but at its edges, go together as one match a row back.
+//   - a row the same as the row above goes with the filter "up", which
+//     leaves its filter byte and then only zeros: one zero and a match of
+//     the rest one byte back;
+//   - any other row goes with the filter "none": its filter byte, then each
+//     run as its first pixel (3 literal bytes) and a match of the rest at
+//     the distance of a pixel, 3 bytes.  A run's first pixel is a match too
+//     where it repeats the last pixel of the run before the run before, as
+//     ink and paper take turns in a line of letters; and the runs that the
+//     last row written as pixels has over the same pixels go together as one
+//     match back to it, as the rows of a ringed square are the same but at
+//     the ring's edges.
 //
-// Everything is one block with deflate's fixed codes, which need no table
-// in the stream.  Worked numbers, the default 8 pixels: a row is 704 pixels,
-// 2,113 bytes with its filter byte.  A repeated row goes as eight matches of
-// 258 bytes and one of 49, each 8 or 10 bits of length and 15 bits of
-// distance (2,113 is distance code 22 and 10 extra bits): 209 bits against
-// 16,904.  A square of 8 pixels in a new row goes as its first pixel, 3
-// literals of 8 or 9 bits, and a match of 21 bytes at distance 3 (9 bits of
-// length, 5 of distance): 38 to 41 bits against 192.
+// The symbols are gathered into blocks of about 32,000 and each block is
+// written with the codes that fit it best (deflate's dynamic codes), which
+// makes the many long matches of a picture cost a few bits each.  Worked
+// numbers, the default 8 pixels: a row is 704 pixels, 2,113 bytes with its
+// filter byte.  Again with "up" it is a filter byte of 2, a zero, and 2,111
+// zeros one byte back: eight matches of 258 bytes and one of 47, 11 symbols
+// for 2,113 bytes.  A square of 8 pixels in a new row is 3 literals and one
+// match of 21 bytes 3 bytes back.
 //
 // The checksum goes the same way, without a byte-by-byte pass: a run's share
 // of Adler-32 follows from its colour and length (see add_run_to_adler), a
-// row's is joined to the stream's with zlib's adler32_combine, and a
-// repeated row joins the one it repeats again.
+// row's is joined to the stream's with zlib's adler32_combine, and every
+// row written as the row above again has the same.
 
 #include "row_deflate.h"
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -43,23 +49,22 @@ constexpr std::size_t shortest_match = 3;
 constexpr std::size_t longest_match = 258;
 constexpr std::size_t pixel_bytes = 3;
 constexpr uint8_t filter_none = 0;
+constexpr uint8_t filter_up = 2;
+
+// Deflate's codes are at most 15 bits long.
 constexpr int end_of_block = 256;
+constexpr int first_length_symbol = 257;
+constexpr int longest_code = 15;
+// The symbols gathered into one block before it is written.
+constexpr std::size_t block_tokens = 8192;
 
-// Deflate sends its codes' bits from the most significant one, into a stream
-// that is otherwise filled from the lowest bit: the codes are kept reversed.
-constexpr uint32_t reversed(uint32_t code, int length) {
-    uint32_t bits = 0;
-    for (int i = 0; i < length; ++i) bits |= ((code >> i) & 1u) << (length - 1 - i);
-    return bits;
-}
-
-// The fixed code of a literal or length symbol.
-constexpr BitCode fixed_symbol_code(int symbol) {
-    if (symbol < 144) return {reversed(0x30 + symbol, 8), 8};
-    if (symbol < 256) return {reversed(0x190 + symbol - 144, 9), 9};
-    if (symbol < 280) return {reversed(symbol - 256, 7), 7};
-    return {reversed(0xc0 + symbol - 280, 8), 8};
-}
+// The code lengths of a block's codes are sent in a code of their own: the
+// lengths 0 ... 15 as its symbols (its run-length symbols 16 ... 18 are not
+// used), each of its own lengths in 3 bits, in this order.
+constexpr int code_length_symbols = 19;
+constexpr int longest_code_length_code = 7;
+constexpr int code_length_order[code_length_symbols] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5,
+                                                         11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 // A band of match lengths or distances: its first value and the extra bits
 // that count from it.
@@ -76,7 +81,7 @@ constexpr Band length_bands[] = {
     {67, 4},  {83, 4},  {99, 4},  {115, 4}, {131, 5}, {163, 5}, {195, 5}, {227, 5}, {258, 0},
 };
 
-// Distance codes 0 ... 29, each sent in 5 bits.
+// Distance symbols 0 ... 29.
 constexpr Band distance_bands[] = {
     // first, extra bits
     {1, 0},     {2, 0},     {3, 0},     {4, 0},     {5, 1},      {7, 1},      {9, 2},      {13, 2},
@@ -86,6 +91,8 @@ constexpr Band distance_bands[] = {
 };
 constexpr int length_band_count = static_cast<int>(sizeof length_bands / sizeof length_bands[0]);
 constexpr int distance_band_count = static_cast<int>(sizeof distance_bands / sizeof distance_bands[0]);
+static_assert(first_length_symbol + length_band_count == literal_length_symbols);
+static_assert(distance_band_count == distance_symbols);
 
 // The last band that starts at or below value: 258 has a symbol of its own
 // (285), which the band before would also reach with all its extra bits set.
@@ -95,41 +102,56 @@ constexpr int band_of(const Band* bands, int count, std::size_t value) {
     return band;
 }
 
-// A band's code followed by the extra bits of value within it.
-constexpr BitCode with_extra_bits(BitCode code, Band band, std::size_t value) {
-    return {code.bits | static_cast<uint32_t>(value - band.first) << code.length, code.length + band.extra_bits};
-}
-
-constexpr std::array<BitCode, 256> make_literal_codes() {
-    std::array<BitCode, 256> codes{};
-    for (int byte = 0; byte < 256; ++byte) codes[byte] = fixed_symbol_code(byte);
-    return codes;
-}
-
-// Indexed by the length itself; 0 ... 2 are no match.
-constexpr std::array<BitCode, longest_match + 1> make_length_codes() {
-    std::array<BitCode, longest_match + 1> codes{};
+// The length symbol of each match length, 3 ... 258.
+constexpr std::array<uint8_t, longest_match + 1> make_length_bands() {
+    std::array<uint8_t, longest_match + 1> bands{};
     for (std::size_t length = shortest_match; length <= longest_match; ++length) {
-        const int band = band_of(length_bands, length_band_count, length);
-        codes[length] = with_extra_bits(fixed_symbol_code(257 + band), length_bands[band], length);
+        bands[length] = static_cast<uint8_t>(band_of(length_bands, length_band_count, length));
     }
-    return codes;
+    return bands;
+}
+constexpr std::array<uint8_t, longest_match + 1> length_band = make_length_bands();
+
+// The distance symbol of each distance: the first 256 from a table of their
+// own; from 257 on every band starts one past a multiple of 128, so the
+// distance less one, divided by 128, finds it (12,289 and 12,290 are both
+// symbol 27; 12,288 is 26).
+constexpr std::size_t near_distances = 256;
+constexpr std::array<uint8_t, near_distances + 1> make_near_distance_bands() {
+    std::array<uint8_t, near_distances + 1> bands{};
+    for (std::size_t d = 1; d <= near_distances; ++d) bands[d] = static_cast<uint8_t>(band_of(distance_bands, distance_band_count, d));
+    return bands;
+}
+constexpr std::array<uint8_t, window_size / 128> make_far_distance_bands() {
+    std::array<uint8_t, window_size / 128> bands{};
+    for (std::size_t k = near_distances / 128; k < window_size / 128; ++k) {
+        bands[k] = static_cast<uint8_t>(band_of(distance_bands, distance_band_count, k * 128 + 1));
+    }
+    return bands;
+}
+constexpr std::array<uint8_t, near_distances + 1> near_distance_band = make_near_distance_bands();
+constexpr std::array<uint8_t, window_size / 128> far_distance_band = make_far_distance_bands();
+
+int distance_band_of(std::size_t distance) {
+    return distance <= near_distances ? near_distance_band[distance] : far_distance_band[(distance - 1) / 128];
 }
 
-constexpr std::array<BitCode, 256> literal_codes = make_literal_codes();
-constexpr std::array<BitCode, longest_match + 1> length_codes = make_length_codes();
+// A code as it goes into the stream: its bits lowest first, and how many.
+struct BitCode {
+    uint32_t bits;
+    int length;
+};
 
-BitCode distance_code(std::size_t distance) {
-    const int band = band_of(distance_bands, distance_band_count, distance);
-    return with_extra_bits({reversed(static_cast<uint32_t>(band), 5), 5}, distance_bands[band], distance);
+// Deflate sends its codes' bits from the most significant one, into a stream
+// that is otherwise filled from the lowest bit: the codes are kept reversed.
+uint32_t reversed(uint32_t code, int length) {
+    uint32_t bits = 0;
+    for (int i = 0; i < length; ++i) bits |= ((code >> i) & 1u) << (length - 1 - i);
+    return bits;
 }
 
-// Bits go out four whole bytes at a time; a code is at most 31 bits (a
-// length of 8 + 5 and a distance of 5 + 13), so the buffer never holds more
-// than 62.
-constexpr int longest_code = 31;
-static_assert(31 + longest_code < 64);
-
+// Bits go out four whole bytes at a time; at most 32 at a time go in, so the
+// buffer never holds more than 63.
 void put_bits(RowDeflater& deflater, uint64_t bits, int length) {
     deflater.bit_buffer |= bits << deflater.bit_count;
     deflater.bit_count += length;
@@ -142,42 +164,128 @@ void put_bits(RowDeflater& deflater, uint64_t bits, int length) {
     }
 }
 
-void put_literal(RowDeflater& deflater, uint8_t byte) {
-    put_bits(deflater, literal_codes[byte].bits, literal_codes[byte].length);
+void put_code(RowDeflater& deflater, BitCode code) { put_bits(deflater, code.bits, code.length); }
+
+// The codes of a prefix code given by its lengths, as deflate assigns them:
+// shorter codes first, and within a length in the order of the symbols.
+void assign_codes(const uint8_t* lengths, int count, BitCode* codes) {
+    int length_count[longest_code + 1] = {};
+    for (int s = 0; s < count; ++s) ++length_count[lengths[s]];
+    length_count[0] = 0;
+    uint32_t next[longest_code + 1] = {};
+    uint32_t code = 0;
+    for (int length = 1; length <= longest_code; ++length) {
+        code = (code + length_count[length - 1]) << 1;
+        next[length] = code;
+    }
+    for (int s = 0; s < count; ++s) {
+        codes[s] = {lengths[s] == 0 ? 0 : reversed(next[lengths[s]]++, lengths[s]), lengths[s]};
+    }
 }
 
-// A pixel's three bytes as literals, at most 27 bits in one go.
-void put_pixel(RowDeflater& deflater, Colour c) {
-    const BitCode red = literal_codes[c.red];
-    const BitCode green = literal_codes[c.green];
-    const BitCode blue = literal_codes[c.blue];
-    put_bits(deflater,
-             red.bits | static_cast<uint64_t>(green.bits) << red.length |
-                 static_cast<uint64_t>(blue.bits) << (red.length + green.length),
-             red.length + green.length + blue.length);
+// Deflate wants two codes at least in each of a block's codes (one code of
+// one bit is a code with a hole, which not every reader takes): a symbol
+// that was not used gets a frequency of 1 where fewer than two were used.
+void make_two_used(uint32_t* frequencies, int count) {
+    int used = 0;
+    for (int s = 0; s < count; ++s) used += frequencies[s] > 0;
+    for (int s = 0; s < count && used < 2; ++s) {
+        if (frequencies[s] == 0) {
+            frequencies[s] = 1;
+            ++used;
+        }
+    }
 }
 
-// A repeat of length bytes goes as matches deflate can hold: this is the
-// first one's length, which keeps the last at 3 bytes or more.
-std::size_t first_piece(std::size_t length) {
-    if (length <= longest_match) return length;
-    return length - longest_match < shortest_match ? length - shortest_match : longest_match;
+void add_token(RowDeflater& deflater, DeflateToken token) {
+    deflater.tokens.push_back(token);
+    ++deflater.literal_frequency[token.symbol];
+    if (token.symbol > end_of_block) ++deflater.distance_frequency[token.distance_symbol];
 }
 
-// A match's length code and its distance's code, in one.
-BitCode match_code(std::size_t piece, BitCode distance) {
-    const BitCode code = length_codes[piece];
-    return {code.bits | distance.bits << code.length, code.length + distance.length};
-}
+void add_literal(RowDeflater& deflater, uint8_t byte) { add_token(deflater, {byte, 0, 0, 0}); }
 
-// A repeat of length bytes from distance back.
-void put_match(RowDeflater& deflater, std::size_t length, BitCode distance) {
+// A repeat of length bytes from distance back, in matches deflate can hold;
+// the last piece is kept at 3 bytes or more.
+void add_match(RowDeflater& deflater, std::size_t length, std::size_t distance) {
+    const int d = distance_band_of(distance);
+    const auto distance_extra = static_cast<uint16_t>(distance - distance_bands[d].first);
     while (length > 0) {
-        const std::size_t piece = first_piece(length);
-        const BitCode code = match_code(piece, distance);
-        put_bits(deflater, code.bits, code.length);
+        std::size_t piece = length;
+        if (piece > longest_match) piece = length - longest_match < shortest_match ? length - shortest_match : longest_match;
+        const int band = length_band[piece];
+        add_token(deflater, {static_cast<uint16_t>(first_length_symbol + band),
+                             static_cast<uint16_t>(piece - length_bands[band].first), static_cast<uint16_t>(d),
+                             distance_extra});
         length -= piece;
     }
+}
+
+// Writes the block gathered so far, with its own codes.
+void write_block(RowDeflater& deflater, bool last) {
+    uint32_t literal_frequency[literal_length_symbols];
+    uint32_t distance_frequency[distance_symbols];
+    std::copy(std::begin(deflater.literal_frequency), std::end(deflater.literal_frequency), literal_frequency);
+    std::copy(std::begin(deflater.distance_frequency), std::end(deflater.distance_frequency), distance_frequency);
+    std::fill(std::begin(deflater.literal_frequency), std::end(deflater.literal_frequency), 0);
+    std::fill(std::begin(deflater.distance_frequency), std::end(deflater.distance_frequency), 0);
+    literal_frequency[end_of_block] = 1;
+    make_two_used(literal_frequency, literal_length_symbols);
+    make_two_used(distance_frequency, distance_symbols);
+    // Both codes' lengths, one after the other, as the block header sends them.
+    uint8_t lengths[literal_length_symbols + distance_symbols];
+    prefix_code_lengths(literal_frequency, literal_length_symbols, longest_code, lengths);
+    prefix_code_lengths(distance_frequency, distance_symbols, longest_code, lengths + literal_length_symbols);
+    int literal_count = literal_length_symbols;
+    while (lengths[literal_count - 1] == 0) --literal_count;
+    int distance_count = distance_symbols;
+    while (lengths[literal_length_symbols + distance_count - 1] == 0) --distance_count;
+    uint8_t sent[literal_length_symbols + distance_symbols];
+    std::copy(lengths, lengths + literal_count, sent);
+    std::copy(lengths + literal_length_symbols, lengths + literal_length_symbols + distance_count, sent + literal_count);
+    const int sent_count = literal_count + distance_count;
+
+    uint32_t length_frequency[code_length_symbols] = {};
+    for (int i = 0; i < sent_count; ++i) ++length_frequency[sent[i]];
+    make_two_used(length_frequency, code_length_symbols);
+    uint8_t length_lengths[code_length_symbols];
+    prefix_code_lengths(length_frequency, code_length_symbols, longest_code_length_code, length_lengths);
+    int length_lengths_count = code_length_symbols;
+    while (length_lengths_count > 4 && length_lengths[code_length_order[length_lengths_count - 1]] == 0) --length_lengths_count;
+
+    BitCode literal_codes[literal_length_symbols];
+    BitCode distance_codes[distance_symbols];
+    BitCode length_codes[code_length_symbols];
+    assign_codes(lengths, literal_length_symbols, literal_codes);
+    assign_codes(lengths + literal_length_symbols, distance_symbols, distance_codes);
+    assign_codes(length_lengths, code_length_symbols, length_codes);
+
+    // The header: last block or not, dynamic codes (2), the counts, the code
+    // of the lengths, and the lengths.
+    put_bits(deflater, last ? 1 : 0, 1);
+    put_bits(deflater, 2, 2);
+    put_bits(deflater, static_cast<uint64_t>(literal_count - first_length_symbol), 5);
+    put_bits(deflater, static_cast<uint64_t>(distance_count - 1), 5);
+    put_bits(deflater, static_cast<uint64_t>(length_lengths_count - 4), 4);
+    for (int i = 0; i < length_lengths_count; ++i) put_bits(deflater, length_lengths[code_length_order[i]], 3);
+    for (int i = 0; i < sent_count; ++i) put_code(deflater, length_codes[sent[i]]);
+
+    // A match goes in two pieces of at most 20 and 28 bits: the length's
+    // code and extra bits, the distance's code and extra bits.
+    for (const DeflateToken& token : deflater.tokens) {
+        const BitCode symbol = literal_codes[token.symbol];
+        if (token.symbol <= end_of_block) {
+            put_code(deflater, symbol);
+            continue;
+        }
+        put_bits(deflater, symbol.bits | uint64_t{token.length_extra} << symbol.length,
+                 symbol.length + length_bands[token.symbol - first_length_symbol].extra_bits);
+        const BitCode distance = distance_codes[token.distance_symbol];
+        put_bits(deflater, distance.bits | uint64_t{token.distance_extra} << distance.length,
+                 distance.length + distance_bands[token.distance_symbol].extra_bits);
+    }
+    put_code(deflater, literal_codes[end_of_block]);
+    deflater.tokens.clear();
 }
 
 // Adler-32 of a row on its own, while it is made.  Its rule is a chain over
@@ -197,10 +305,6 @@ void add_byte_to_adler(RowAdler& adler, uint8_t byte) {
     adler.b += adler.a;
 }
 
-uint32_t adler_value(const RowAdler& adler) {
-    return static_cast<uint32_t>((adler.b % adler_modulus) << 16 | (adler.a % adler_modulus));
-}
-
 // n pixels of colour c, 3n bytes, in one step.  Over bytes x1 ... xm the
 // chain adds x1 + ... + xm to a, and m a + (m x1 + (m - 1) x2 + ... + 1 xm)
 // to b.  With m = 3n and the bytes red, green, blue n times over, the
@@ -216,6 +320,19 @@ void add_run_to_adler(RowAdler& adler, Colour c, uint64_t n) {
     adler.a += n * sum;
 }
 
+uint32_t adler_value(const RowAdler& adler) {
+    return static_cast<uint32_t>((adler.b % adler_modulus) << 16 | (adler.a % adler_modulus));
+}
+
+void join_adler(RowDeflater& deflater, uint32_t row_adler) {
+    const auto stride = static_cast<z_off_t>(deflater.width) * static_cast<z_off_t>(pixel_bytes) + 1;
+    deflater.adler = static_cast<uint32_t>(adler32_combine(deflater.adler, row_adler, stride));
+}
+
+void end_of_row(RowDeflater& deflater) {
+    if (deflater.tokens.size() >= block_tokens) write_block(deflater, false);
+}
+
 bool same_row(const PixelRow& a, const PixelRow& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -224,40 +341,99 @@ bool same_row(const PixelRow& a, const PixelRow& b) {
     return true;
 }
 
+// The tree of Huffman's construction for weights sorted from the lightest:
+// the depth of each leaf.  Leaves are nodes 0 ... n - 1, the joined nodes
+// follow in the order they are made, which is also the order of their
+// weights, so the two lightest are always at the head of one of the two.
+std::vector<int> leaf_depths(const std::vector<uint64_t>& sorted_weights) {
+    const int n = static_cast<int>(sorted_weights.size());
+    std::vector<uint64_t> weight(sorted_weights);
+    weight.resize(2 * n - 1);
+    std::vector<int> parent(2 * n - 1, -1);
+    int leaf = 0;
+    int joined = n;
+    for (int made = n; made < 2 * n - 1; ++made) {
+        int lightest[2];
+        for (int& pick : lightest) {
+            if (leaf < n && (joined >= made || weight[leaf] <= weight[joined])) {
+                pick = leaf++;
+            } else {
+                pick = joined++;
+            }
+        }
+        weight[made] = weight[lightest[0]] + weight[lightest[1]];
+        parent[lightest[0]] = made;
+        parent[lightest[1]] = made;
+    }
+    // A parent is made after its children: from the root down, each depth
+    // is its parent's and one.
+    std::vector<int> depth(2 * n - 1, 0);
+    for (int node = 2 * n - 3; node >= 0; --node) depth[node] = depth[parent[node]] + 1;
+    depth.resize(n);
+    return depth;
+}
+
 }  // namespace
+
+void prefix_code_lengths(const uint32_t* frequencies, int count, int limit, uint8_t* lengths) {
+    std::vector<int> symbols;
+    for (int s = 0; s < count; ++s) {
+        lengths[s] = 0;
+        if (frequencies[s] > 0) symbols.push_back(s);
+    }
+    if (symbols.size() == 1) {
+        lengths[symbols[0]] = 1;
+        return;
+    }
+    std::stable_sort(symbols.begin(), symbols.end(), [&](int a, int b) { return frequencies[a] < frequencies[b]; });
+    std::vector<uint64_t> weights;
+    for (int s : symbols) weights.push_back(frequencies[s]);
+    // Where Huffman's code runs longer than the limit, the weights are
+    // halved (none below 1) until it does not: the rarest symbols draw
+    // closer to the others, and the tree grows flatter.
+    for (;;) {
+        const std::vector<int> depth = leaf_depths(weights);
+        if (*std::max_element(depth.begin(), depth.end()) <= limit) {
+            for (std::size_t i = 0; i < symbols.size(); ++i) lengths[symbols[i]] = static_cast<uint8_t>(depth[i]);
+            return;
+        }
+        for (uint64_t& w : weights) w = std::max<uint64_t>(1, w / 2);
+    }
+}
 
 void start_rows(RowDeflater& deflater, int width) {
     deflater = {};
     deflater.width = width;
     deflater.adler = static_cast<uint32_t>(adler32(0, nullptr, 0));
-    const std::size_t stride = static_cast<std::size_t>(width) * pixel_bytes + 1;
-    deflater.up_distance = distance_code(stride);
-    deflater.left_distance = distance_code(pixel_bytes);
-    // A whole row again, the same codes every time.
-    for (std::size_t length = stride; length > 0 && stride <= window_size;) {
-        const std::size_t piece = first_piece(length);
-        deflater.row_repeat.push_back(match_code(piece, deflater.up_distance));
-        length -= piece;
+    RowAdler repeat{1, 0};
+    add_byte_to_adler(repeat, filter_up);
+    add_run_to_adler(repeat, {0, 0, 0}, static_cast<uint64_t>(width));
+    deflater.repeat_adler = adler_value(repeat);
+    // With the filter "up" each byte is written less the one above it: a row
+    // the same as the row above is its filter byte, then zeros.  Its symbols
+    // are the same every time.
+    add_literal(deflater, filter_up);
+    add_literal(deflater, 0);
+    const std::size_t zeros = static_cast<std::size_t>(width) * pixel_bytes - 1;
+    if (zeros >= shortest_match) {
+        add_match(deflater, zeros, 1);
+    } else {
+        for (std::size_t i = 0; i < zeros; ++i) add_literal(deflater, 0);
     }
+    deflater.row_again.swap(deflater.tokens);
+    deflater.tokens.reserve(block_tokens + static_cast<std::size_t>(width) * pixel_bytes + 1);
+    std::fill(std::begin(deflater.literal_frequency), std::end(deflater.literal_frequency), 0);
+    std::fill(std::begin(deflater.distance_frequency), std::end(deflater.distance_frequency), 0);
     // The zlib header: deflate with a 32 kB window, no dictionary, and the
     // check bits that make it a multiple of 31 (0x7801 = 31 x 991).
-    deflater.bytes.reserve(64 * 1024);
     deflater.bytes = {0x78, 0x01};
-    // The only block: last block, fixed codes.
-    put_bits(deflater, 0b011, 3);
 }
 
 void add_row_again(RowDeflater& deflater) {
-    const std::size_t stride = static_cast<std::size_t>(deflater.width) * pixel_bytes + 1;
-    if (stride > window_size) {
-        // Too far back for deflate: the row goes in whole once more.
-        const PixelRow row = deflater.above;
-        deflater.any_row = false;
-        add_row(deflater, row);
-        return;
-    }
-    for (const BitCode code : deflater.row_repeat) put_bits(deflater, code.bits, code.length);
-    deflater.adler = static_cast<uint32_t>(adler32_combine(deflater.adler, deflater.above_adler, static_cast<z_off_t>(stride)));
+    for (const DeflateToken& token : deflater.row_again) add_token(deflater, token);
+    join_adler(deflater, deflater.repeat_adler);
+    deflater.pixels_distance += static_cast<std::size_t>(deflater.width) * pixel_bytes + 1;
+    end_of_row(deflater);
 }
 
 void add_row(RowDeflater& deflater, const PixelRow& row) {
@@ -265,14 +441,14 @@ void add_row(RowDeflater& deflater, const PixelRow& row) {
         add_row_again(deflater);
         return;
     }
-    const std::size_t stride = static_cast<std::size_t>(deflater.width) * pixel_bytes + 1;
     RowAdler adler{1, 0};
-    put_literal(deflater, filter_none);
+    add_literal(deflater, filter_none);
     add_byte_to_adler(adler, filter_none);
-    // The runs that the row above has too, the same colour over the same
-    // pixels, gather into one match a row back; the row above is walked
-    // alongside, its run at index j covering the pixels from above_start.
-    const bool reach_above = deflater.any_row && stride <= window_size;
+    // The runs that the last row written as pixels has too, the same colour
+    // over the same pixels, gather into one match back to it; that row's
+    // runs (the row above's: the rows between repeat it) are walked
+    // alongside, the one at index j covering the pixels from above_start.
+    const bool reach_above = deflater.any_row && deflater.pixels_distance <= window_size;
     const PixelRow& above = deflater.above;
     std::size_t j = 0;
     int above_start = 0;
@@ -291,42 +467,40 @@ void add_row(RowDeflater& deflater, const PixelRow& row) {
         if (above_too) {
             gathered += static_cast<std::size_t>(run.length);
         } else {
-            if (gathered > 0) put_match(deflater, gathered * pixel_bytes, deflater.up_distance);
+            if (gathered > 0) add_match(deflater, gathered * pixel_bytes, deflater.pixels_distance);
             gathered = 0;
             std::size_t rest = static_cast<std::size_t>(run.length) * pixel_bytes;
-            // The first pixel of a run repeats the pixel before where two
-            // runs of one colour meet, and the last pixel of the run before
-            // that where two colours take turns, as ink and paper do in a
-            // line of letters or a ring and the square inside it.
-            const bool joins_before = before != nullptr && same_colour(before->colour, run.colour);
-            const std::size_t turn_distance = before != nullptr ? (static_cast<std::size_t>(before->length) + 1) * pixel_bytes : 0;
-            if (joins_before) {
-                // The whole run is a match a pixel back.
-            } else if (before_that != nullptr && same_colour(before_that->colour, run.colour) && turn_distance <= window_size) {
-                put_match(deflater, pixel_bytes, distance_code(turn_distance));
+            const std::size_t turn_distance =
+                before != nullptr ? (static_cast<std::size_t>(before->length) + 1) * pixel_bytes : 0;
+            if (before != nullptr && same_colour(before->colour, run.colour)) {
+                // Two runs of one colour meet: the whole run repeats the pixel before.
+            } else if (before_that != nullptr && same_colour(before_that->colour, run.colour) &&
+                       turn_distance <= window_size) {
+                add_match(deflater, pixel_bytes, turn_distance);
                 rest -= pixel_bytes;
             } else {
-                put_pixel(deflater, run.colour);
+                add_literal(deflater, run.colour.red);
+                add_literal(deflater, run.colour.green);
+                add_literal(deflater, run.colour.blue);
                 rest -= pixel_bytes;
             }
-            if (rest > 0) put_match(deflater, rest, deflater.left_distance);
+            if (rest >= shortest_match) add_match(deflater, rest, pixel_bytes);
         }
         add_run_to_adler(adler, run.colour, static_cast<uint64_t>(run.length));
         before_that = before;
         before = &run;
         x += run.length;
     }
-    if (gathered > 0) put_match(deflater, gathered * pixel_bytes, deflater.up_distance);
-    const uint32_t row_adler = adler_value(adler);
-    deflater.adler = static_cast<uint32_t>(adler32_combine(deflater.adler, row_adler, static_cast<z_off_t>(stride)));
+    if (gathered > 0) add_match(deflater, gathered * pixel_bytes, deflater.pixels_distance);
+    join_adler(deflater, adler_value(adler));
     deflater.above = row;
-    deflater.above_adler = row_adler;
+    deflater.pixels_distance = static_cast<std::size_t>(deflater.width) * pixel_bytes + 1;
     deflater.any_row = true;
+    end_of_row(deflater);
 }
 
 void finish_rows(RowDeflater& deflater) {
-    const BitCode end = fixed_symbol_code(end_of_block);
-    put_bits(deflater, end.bits, end.length);
+    write_block(deflater, true);
     // The block ends within a byte; the checksum starts on the next one.
     for (; deflater.bit_count > 0; deflater.bit_count -= 8) {
         deflater.bytes.push_back(static_cast<uint8_t>(deflater.bit_buffer));

@@ -1,6 +1,6 @@
 // The picture's zlib stream, held against zlib itself: whatever rows go in,
-// zlib's inflate must give back every byte (each row's filter byte and its
-// pixels) and find the Adler-32 at the end right.
+// zlib's inflate must take the stream and its Adler-32, and the rows it
+// gives back, their filters undone, must be the pixels that went in.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -10,24 +10,11 @@
 #include <vector>
 
 #include "row_deflate.h"
+#include "row_stream_support.h"
 
 namespace {
 
-// The bytes a PNG decoder sees for a row: the filter byte "none", then the pixels.
-void append_row_bytes(std::vector<uint8_t>& bytes, const PixelRow& row) {
-    bytes.push_back(0);
-    append_pixel_bytes(bytes, row);
-}
-
-std::vector<uint8_t> inflated(const std::vector<uint8_t>& stream, std::size_t expected_size, int& status) {
-    std::vector<uint8_t> out(expected_size + 16);
-    uLongf size = out.size();
-    status = uncompress(out.data(), &size, stream.data(), stream.size());
-    out.resize(size);
-    return out;
-}
-
-// Colours whose bytes take 8-bit and 9-bit literal codes (below and from 144).
+// Colours of the darkest and the palest bytes and of some between.
 const Colour palette[] = {{0, 0, 0}, {255, 255, 255}, {143, 144, 145}, {40, 90, 170}, {255, 0, 255}, {1, 2, 3}};
 
 // A row of width pixels in random runs, now and then two runs of one colour side by side.
@@ -72,11 +59,11 @@ TEST(RowDeflate, ZlibGivesBackEveryRow) {
                 case 0: row = random_row(random, c.width, c.longest_run); break;
                 case 1: row = {{palette[y % std::size(palette)], c.width}}; break;  // one run across
                 case 2: break;                                                    // the same runs again
-                case 3: add_row_again(deflater); append_row_bytes(expected, row); continue;
+                case 3: add_row_again(deflater); append_pixel_bytes(expected, row); continue;
                 case 4: row = random_row(random, c.width, 2); break;
             }
             add_row(deflater, row);
-            append_row_bytes(expected, row);
+            append_pixel_bytes(expected, row);
             // The caller takes the finished bytes away between rows now and then.
             if (y % 3 == 0) {
                 stream.insert(stream.end(), deflater.bytes.begin(), deflater.bytes.end());
@@ -85,9 +72,8 @@ TEST(RowDeflate, ZlibGivesBackEveryRow) {
         }
         finish_rows(deflater);
         stream.insert(stream.end(), deflater.bytes.begin(), deflater.bytes.end());
-        int status = 0;
-        const std::vector<uint8_t> got = inflated(stream, expected.size(), status);
-        ASSERT_EQ(status, Z_OK);
+        std::vector<uint8_t> got;
+        EXPECT_TRUE(decoded_rows(stream, c.width, 40, got));
         EXPECT_EQ(got, expected);
     }
 }
@@ -118,12 +104,50 @@ TEST(RowDeflate, RowsAtTheEdgesOfTheWindowAndTheLongestMatch) {
         std::vector<uint8_t> expected;
         for (const PixelRow& row : c.rows) {
             add_row(deflater, row);
-            append_row_bytes(expected, row);
+            append_pixel_bytes(expected, row);
         }
         finish_rows(deflater);
-        int status = 0;
-        EXPECT_EQ(inflated(deflater.bytes, expected.size(), status), expected);
-        EXPECT_EQ(status, Z_OK);
+        std::vector<uint8_t> got;
+        EXPECT_TRUE(decoded_rows(deflater.bytes, c.width, c.rows.size(), got));
+        EXPECT_EQ(got, expected);
+    }
+}
+
+// The block codes: Huffman's lengths where they fit, and where the rarest
+// symbols would take codes longer than deflate allows (frequencies growing
+// as the Fibonacci numbers make the deepest tree), a complete code within
+// the limit all the same.
+TEST(RowDeflate, PrefixCodesAreCompleteAndWithinTheLimit) {
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> frequencies;
+        int limit;
+        std::vector<uint8_t> lengths;  // where Huffman's fit the limit, as they must be
+    };
+    std::vector<uint32_t> fibonacci = {1, 1};
+    while (fibonacci.size() < 30) fibonacci.push_back(fibonacci[fibonacci.size() - 1] + fibonacci[fibonacci.size() - 2]);
+    const Case cases[] = {
+        {"two symbols", {0, 5, 0, 9}, 15, {0, 1, 0, 1}},
+        {"one of each weight", {1, 1, 2, 4}, 15, {3, 3, 2, 1}},
+        {"unused symbols between", {10, 0, 10, 0, 10, 10}, 15, {2, 0, 2, 0, 2, 2}},
+        {"thirty Fibonacci weights, limit 15", fibonacci, 15, {}},
+        {"thirty Fibonacci weights, limit 7", fibonacci, 7, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> lengths(c.frequencies.size());
+        prefix_code_lengths(c.frequencies.data(), static_cast<int>(c.frequencies.size()), c.limit, lengths.data());
+        if (!c.lengths.empty()) {
+            EXPECT_EQ(lengths, c.lengths);
+        }
+        // Complete: the code space 2^-length of the used symbols adds up to one.
+        uint64_t space = 0;
+        for (std::size_t s = 0; s < lengths.size(); ++s) {
+            EXPECT_EQ(lengths[s] == 0, c.frequencies[s] == 0);
+            EXPECT_LE(lengths[s], c.limit);
+            if (lengths[s] > 0) space += uint64_t{1} << (c.limit - lengths[s]);
+        }
+        EXPECT_EQ(space, uint64_t{1} << c.limit);
     }
 }
 
@@ -140,15 +164,15 @@ TEST(RowDeflate, RepeatedRowsAndRunsPackSmall) {
         } else {
             add_row_again(deflater);
         }
-        append_row_bytes(expected, squares);
+        append_pixel_bytes(expected, squares);
     }
     finish_rows(deflater);
-    int status = 0;
-    EXPECT_EQ(inflated(deflater.bytes, expected.size(), status), expected);
-    EXPECT_EQ(status, Z_OK);
-    // 704 rows of 2,113 bytes: each repeat is 209 bits, each new row a few
-    // codes, about 17 kB in all.
-    EXPECT_LT(deflater.bytes.size(), expected.size() / 50);
+    std::vector<uint8_t> got;
+    EXPECT_TRUE(decoded_rows(deflater.bytes, 704, 704, got));
+    EXPECT_EQ(got, expected);
+    // 704 rows of 2,113 bytes: a repeat is 11 symbols of a few bits each, a
+    // new row a few more; about 2.6 kB in all.
+    EXPECT_LT(deflater.bytes.size(), expected.size() / 400);
 }
 
 }  // namespace
