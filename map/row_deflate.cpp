@@ -20,7 +20,7 @@
 //     match back to it, as the rows of a ringed square are the same but at
 //     the ring's edges.
 //
-// The symbols are gathered into blocks of about 32,000 and each block is
+// The symbols are gathered into blocks of about 8,000 and each block is
 // written with the codes that fit it best (deflate's dynamic codes), which
 // makes the many long matches of a picture cost a few bits each.  Worked
 // numbers, the default 8 pixels: a row is 704 pixels, 2,113 bytes with its
