@@ -1,5 +1,5 @@
-// libpng reports its failures by longjmp.  Everything between setjmp and the
-// end of write_png is plain data, so the jump skips no destructor; the
+// libpng reports its failures by longjmp.  Nothing between setjmp and the
+// end of write_png has a destructor to skip (what needs one is static); the
 // writes go through write_bytes, which keeps the first stream error instead
 // of letting libpng decide what a short write means.
 
@@ -64,9 +64,11 @@ int write_png(const Picture& picture, std::FILE* out) {
     // length and CRC; the pixels' zlib stream is made from the picture's own
     // repeats (row_deflate.cpp), which libpng's row writer would hand to
     // zlib's general search at many times the cost of the whole drawing.
-    RowDeflater deflater;
+    // Static as well: a longjmp must not leave objects with destructors
+    // behind it.
+    static RowDeflater deflater;
+    static PixelRow row;
     start_rows(deflater, picture.width);
-    PixelRow row;
     for (int y = 0; y < picture.height; ++y) {
         if (repeats_row_above(picture, y)) {
             add_row_again(deflater);
