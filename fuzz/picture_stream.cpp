@@ -5,8 +5,6 @@
 // inflate must take the stream and its checksum, and the rows, their filters
 // undone, must be the pixels that went in.
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <vector>

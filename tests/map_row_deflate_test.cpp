@@ -3,7 +3,6 @@
 // gives back, their filters undone, must be the pixels that went in.
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <random>
