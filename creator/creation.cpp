@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <kravon/platform/staging.h>
+#include <platform/signals.h>
 #include <kravon/tables.h>
 
 void set_defaults(Creation& c) {
@@ -44,6 +44,6 @@ void count_up(int16_t& flag) {
 }
 
 void end_creation(int status) {
-    remove_staging_now();
+    remove_cleanup_paths();
     std::exit(status);
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include <kravon/coordinates.h>
-#include <kravon/random.h>
+#include <kit/random.h>
 #include <kravon/records.h>
 #include <kravon/record_access.h>
 

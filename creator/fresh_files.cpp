@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include <kravon/console_input.h>
-#include <kravon/platform/streams.h>
+#include <platform/streams.h>
 #include "creation.h"
 #include <kravon/tables.h>
 

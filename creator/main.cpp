@@ -9,11 +9,11 @@
 #include <cstdio>
 
 #include "creation.h"
-#include <kravon/platform/clock.h>
-#include <kravon/platform/signals.h>
-#include <kravon/platform/staging.h>
-#include <kravon/platform/streams.h>
-#include <kravon/program_info.h>
+#include <platform/clock.h>
+#include <platform/signals.h>
+#include <platform/staging.h>
+#include <platform/streams.h>
+#include <kit/program_info.h>
 #include <kravon/tables.h>
 
 namespace {

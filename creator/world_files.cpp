@@ -1,7 +1,8 @@
 // The world's files, replaced whole or not at all.
 //
-// A creation holds an exclusive lock on DATA for its whole run, so that two
-// creators never build one world at once.  Each file is made at its turn
+// A creation holds the making lock on DATA for its whole run, so that two
+// creators never build one world at once; readers are held back only while
+// the finished files are moved into place.  Each file is made at its turn
 // under its own name in a staging folder inside DATA, and only when every
 // file is complete, flushed to disk and the console output has gone out are
 // they moved onto their names, all or none.  Until then nothing of the old
@@ -25,11 +26,11 @@
 #include <cstring>
 #include <vector>
 
-#include <kravon/platform/files.h>
-#include <kravon/platform/folder_lock.h>
-#include <kravon/platform/signals.h>
-#include <kravon/platform/staging.h>
-#include <kravon/platform/streams.h>
+#include <platform/files.h>
+#include <platform/folder_lock.h>
+#include <platform/signals.h>
+#include <platform/staging.h>
+#include <platform/streams.h>
 #include <kravon/tables.h>
 #include <kravon/wu.h>
 
@@ -47,12 +48,14 @@ struct WorldFile {
 };
 
 struct WorldFolder {
-    int handle;             // DATA, locked; -1 in a trial run
+    int handle;             // DATA, opened; -1 in a trial run
+    int making_lock;        // held for the whole run
     std::string host_path;  // DATA as this system names it
+    std::vector<char*> made_entries;  // DATA and its lock file on the cleanup list, when this run made them
     WorldFile files[world_file_count];
 };
 
-WorldFolder folder = {-1, "", {}};
+WorldFolder folder = {-1, -1, "", {}, {}};
 
 std::string last_component(const std::string& shown) {
     const std::size_t cut = shown.find_last_of("\\/");
@@ -150,28 +153,40 @@ void flush_to_disk(const WorldFile& file) {
 
 void open_world_folder(Creation& creation) {
     folder.host_path = dos_path_to_host(world_folder_name);
-    bool made = false;
     if (entry_status(folder.host_path).kind == EntryKind::missing) {
+        // A folder this run makes, and the making lock's file in it, go
+        // again with everything else when the run does not succeed.
+        char* made = add_cleanup_path(folder.host_path, CleanupKind::folder);
         const int error = make_folder(folder.host_path, (0777u & ~file_creation_mask()) | 0700u);
         if (error != 0 && error != EEXIST) {
             std::printf("krvcre: cannot make %s: %s\n", world_folder_name, std::strerror(error));
             end_creation(exit_refused);
         }
-        made = error == 0;
+        if (error == EEXIST) {
+            drop_cleanup_path(made);
+        } else {
+            folder.made_entries.push_back(made);
+            folder.made_entries.push_back(
+                add_cleanup_path(folder.host_path + "/" + making_lock_name, CleanupKind::file));
+        }
     }
-    folder.handle = lock_folder(folder.host_path, FolderLock::exclusive, false);
-    if (folder.handle < 0) {
+    folder.making_lock = lock_world_for_making(folder.host_path);
+    if (folder.making_lock < 0) {
         const int error = errno;
         if (error == EWOULDBLOCK) {
             // Another creator holds it and may be working in it: leave it alone.
             std::printf("krvcre: another world creation is running in %s; nothing was changed\n", world_folder_name);
         } else {
-            if (made) staging_use_folder(-1, folder.host_path, true);
             std::printf("krvcre: cannot lock %s: %s\n", world_folder_name, std::strerror(error));
         }
         end_creation(exit_refused);
     }
-    staging_use_folder(folder.handle, folder.host_path, made);
+    folder.handle = folder_open(folder.host_path);
+    if (folder.handle < 0) {
+        std::printf("krvcre: cannot lock %s: %s\n", world_folder_name, std::strerror(file_last_error()));
+        end_creation(exit_refused);
+    }
+    staging_use_folder(folder.handle, folder.host_path);
     staging_remove_leftovers();
 
     const std::vector<std::string> entries = folder_entries(folder.handle);
@@ -234,6 +249,7 @@ void put_world_in_place() {
         write_failed(failed < world_file_count ? folder.files[failed].shown_name : world_folder_name, error);
     }
     staging_finish();
+    for (char* made : folder.made_entries) drop_cleanup_path(made);
 }
 
 void put_trial_world_in_place() {

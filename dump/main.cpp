@@ -14,8 +14,8 @@
 #include <cstring>
 #include <string>
 
-#include <kravon/platform/signals.h>
-#include <kravon/platform/streams.h>
+#include <platform/signals.h>
+#include <platform/streams.h>
 #include <kravon/records.h>
 
 #include "record_json.h"

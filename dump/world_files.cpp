@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include <kravon/platform/files.h>
-#include <kravon/platform/folder_lock.h>
-#include <kravon/platform/reading.h>
+#include <platform/files.h>
+#include <platform/folder_lock.h>
+#include <platform/files.h>
 #include <kravon/records.h>
 #include <kravon/tables.h>
 
@@ -48,7 +48,7 @@ FileName file_name(int kind) {
 }  // namespace
 
 void open_world_files() {
-    const int lock = lock_folder(dos_path_to_host(data_folder_path), FolderLock::shared, true);
+    const int lock = lock_world_for_reading(dos_path_to_host(data_folder_path), true);
     for (int kind = 0; kind < world_file_count; ++kind) {
         const FileName name = file_name(kind);
         WorldFile& file = world_files[kind];
@@ -64,7 +64,7 @@ void open_world_files() {
         file_seek(file.handle, 0, SeekFrom::start);
         file.size = end < 0 ? 0 : end;
     }
-    unlock_folder(lock);
+    unlock_world(lock);
 }
 
 void start_records(RecordReader& reader, const WorldFile& file) {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include <kravon/news.h>
-#include <kravon/platform/files.h>
+#include <platform/files.h>
 #include <kravon/record_access.h>
 #include <kravon/records.h>
 #include <kravon/tables.h>

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include <kravon/country_choice.h>
-#include <kravon/platform/clock.h>
-#include <kravon/platform/reading.h>
-#include <kravon/platform/replacing_file.h>
-#include <kravon/platform/signals.h>
-#include <kravon/platform/streams.h>
+#include <platform/clock.h>
+#include <platform/files.h>
+#include <platform/replacing_file.h>
+#include <platform/signals.h>
+#include <platform/streams.h>
 #include <kravon/record_access.h>
 
 #include "map_view.h"

@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <kravon/platform/files.h>
-#include <kravon/platform/folder_lock.h>
-#include <kravon/platform/reading.h>
+#include <platform/files.h>
+#include <platform/folder_lock.h>
+#include <platform/files.h>
 #include <kravon/record_access.h>
 #include <kravon/tables.h>
 
@@ -57,10 +57,10 @@ void read_sectors(int handle) {
 }  // namespace
 
 void read_map_world() {
-    const int lock = lock_folder(dos_path_to_host(data_folder_path), FolderLock::shared, true);
+    const int lock = lock_world_for_reading(dos_path_to_host(data_folder_path), true);
     const OpenedDataFile nations = open_world_file(nation_file_path);
     const OpenedDataFile sectors = open_world_file(sector_file_path);
-    unlock_folder(lock);
+    unlock_world(lock);
     read_nations(nations.handle);
     read_sectors(sectors.handle);
     if (nations.handle >= 0) file_close(nations.handle);

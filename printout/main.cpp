@@ -17,10 +17,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include <kravon/platform/keyboard.h>
-#include <kravon/platform/signals.h>
-#include <kravon/platform/streams.h>
-#include <kravon/program_info.h>
+#include <platform/keyboard.h>
+#include <platform/signals.h>
+#include <platform/streams.h>
+#include <kit/program_info.h>
 
 #include "printout_run.h"
 #include "printout_state.h"

@@ -1,6 +1,6 @@
 #include "printout_state.h"
 
-#include <kravon/program_info.h>
+#include <kit/program_info.h>
 
 #include <cinttypes>
 

@@ -34,8 +34,8 @@
 #include <cstring>
 
 #include <kravon/coordinates.h>
-#include <kravon/platform/files.h>
-#include <kravon/shown_text.h>
+#include <platform/files.h>
+#include <kit/shown_text.h>
 #include "printout_state.h"
 #include <kravon/record_access.h>
 #include "report_output.h"

@@ -19,9 +19,9 @@
 #include <cstring>
 #include <string>
 
-#include <kravon/platform/files.h>
-#include <kravon/platform/folder_lock.h>
-#include <kravon/platform/reading.h>
+#include <platform/files.h>
+#include <platform/folder_lock.h>
+#include <platform/files.h>
 #include "printout_state.h"
 #include "ship_report.h"
 #include <kravon/tables.h>
@@ -69,10 +69,10 @@ int open_one(const char* path, int& handle, bool& missing) {
 int lock_world_folder(int& status) {
     status = exit_done;
     const std::string folder = dos_path_to_host(world_folder_path);
-    int lock = lock_folder(folder, FolderLock::shared, false);
+    int lock = lock_world_for_reading(folder, false);
     if (lock < 0 && errno == EWOULDBLOCK) {
         std::fputs("krvprt: waiting for a world creation in this directory to end\n", printout_streams.console);
-        lock = lock_folder(folder, FolderLock::shared, true);
+        lock = lock_world_for_reading(folder, true);
     }
     if (lock < 0 && errno != ENOENT) status = report_unreadable_file(world_folder_path, std::strerror(errno));
     return lock;
@@ -88,7 +88,7 @@ int open_data_files() {
     status = open_one(nation_file_path, nation_file, nation_file_missing);
     if (status == exit_done) status = open_one(sector_file_path, sector_file, sector_file_missing);
     if (status == exit_done) status = open_one(ship_file_path, ship_file, ship_file_missing);
-    unlock_folder(lock);
+    unlock_world(lock);
     return status;
 }
 

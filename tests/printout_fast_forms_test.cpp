@@ -12,7 +12,7 @@
 #include <random>
 
 #include <kravon/coordinates.h>
-#include <kravon/platform/files.h>
+#include <platform/files.h>
 #include <kravon/tables.h>
 
 #include "census.h"

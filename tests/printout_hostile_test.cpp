@@ -13,8 +13,8 @@
 #include <functional>
 #include <thread>
 
-#include <kravon/platform/files.h>
-#include <kravon/shown_text.h>
+#include <platform/files.h>
+#include <kit/shown_text.h>
 
 #include "printout_fixture.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <kravon/platform/files.h>
+#include <platform/files.h>
 #include "printout_fixture.h"
 
 namespace {

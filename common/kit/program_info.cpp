@@ -1,9 +1,9 @@
-#include <kravon/program_info.h>
+#include <kit/program_info.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include <kravon/platform/streams.h>
+#include <platform/streams.h>
 #include <kravon/version.h>
 
 int answer_help_or_version(int argc, char** argv, const ProgramInfo& program) {
