@@ -251,8 +251,8 @@ int file_sync(int handle) {
     return 0;
 }
 
-OpenedDataFile open_data_file(const std::string& host_path) {
-    const int handle = open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+OpenedDataFile open_data_file(const std::string& host_path, bool for_update) {
+    const int handle = open(host_path.c_str(), (for_update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
     if (handle < 0) return {-1, errno, nullptr};
     struct stat info{};
     if (fstat(handle, &info) != 0) {
