@@ -376,6 +376,11 @@ TEST(DumpProgram, UnreadableFileAndFailedOutputEndWithTheirStatus) {
         run_program("/bin/sh", {"-c", std::string("'") + KRVDUMP_PATH + "' sectors > /dev/full"}, "", dir.path);
     EXPECT_EQ(full.status, 4);
     EXPECT_TRUE(has(full.err, "cannot write to standard output: No space left on device")) << full.err;
+    // A file size limit is a failed write like any other, not an end by SIGXFSZ.
+    const RunResult limited = run_program(
+        "/bin/sh", {"-c", std::string("ulimit -f 20; exec '") + KRVDUMP_PATH + "' sectors > dump.json"}, "", dir.path);
+    EXPECT_EQ(limited.status, 4);
+    EXPECT_TRUE(has(limited.err, "cannot write to standard output: File too large")) << limited.err;
 }
 
 namespace {
