@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <kravon/platform/files.h>
+#include <platform/files.h>
 #include <kravon/record_access.h>
 #include <kravon/tables.h>
 

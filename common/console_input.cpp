@@ -12,8 +12,8 @@
 
 #include <cstdio>
 
-#include <kravon/platform/keyboard.h>
-#include <kravon/platform/streams.h>
+#include <platform/keyboard.h>
+#include <platform/streams.h>
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include <kravon/record_access.h>
-#include <kravon/platform/clock.h>
+#include <platform/clock.h>
 #include <kravon/records.h>
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include <kravon/console_input.h>
 #include <kravon/record_access.h>
-#include <kravon/shown_text.h>
+#include <kit/shown_text.h>
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 #include <string>
 
-#include <kravon/platform/clock.h>
-#include <kravon/platform/files.h>
+#include <platform/clock.h>
+#include <platform/files.h>
 #include <kravon/record_access.h>
 #include <kravon/records.h>
 #include <kravon/tables.h>

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <kravon/platform/files.h>
+#include <platform/files.h>
 
 int16_t current_country = 0;
 

@@ -24,8 +24,8 @@
 
 #include <kravon/coordinates.h>
 #include <kravon/news.h>
-#include <kravon/platform/files.h>
-#include <kravon/platform/streams.h>
+#include <platform/files.h>
+#include <platform/streams.h>
 #include <kravon/record_access.h>
 #include <kravon/tables.h>
 #include <kravon/terminal.h>

@@ -118,12 +118,6 @@ const char* const number_words[21] = {
     "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen", "twenty",
 };
 
-const char sector_file_path[] = ".\\DATA\\krvsect";
-const char nation_file_path[] = ".\\DATA\\krvnat";
-const char news_file_path[] = ".\\DATA\\krvnews";
-const char ship_file_path[] = ".\\DATA\\krvship";
-const char telegram_file_prefix[] = ".\\DATA\\krvtel";
-const char treaty_file_path[] = ".\\DATA\\krvtreat";
-const char loan_file_path[] = ".\\DATA\\krvloan";
+// The paths of the world's files are kept with the world's folder, in
+// world_reading.cpp.
 const char info_directory_prefix[] = ".\\INFO\\";
-const char creation_log_path[] = ".\\data\\logfile";

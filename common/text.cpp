@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include <kravon/platform/clock.h>
+#include <platform/clock.h>
 
 const char* substring(const char* s, int16_t k, int16_t c) {
     static char copy[substring_capacity];

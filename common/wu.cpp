@@ -20,9 +20,9 @@
 #include <string>
 
 #include <kravon/coordinates.h>
-#include <kravon/platform/clock.h>
-#include <kravon/platform/files.h>
-#include <kravon/platform/streams.h>
+#include <platform/clock.h>
+#include <platform/files.h>
+#include <platform/streams.h>
 #include <kravon/record_access.h>
 #include <kravon/tables.h>
 #include <kravon/terminal.h>

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "creation.h"
-#include <kravon/program_info.h>
+#include <kit/program_info.h>
 #include <kravon/text.h>
 
 // The option lines, as the usage text after a bad argument and --help both show them.

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "creation.h"
-#include <kravon/platform/clock.h>
+#include <platform/clock.h>
 #include <kravon/tables.h>
 
 namespace {

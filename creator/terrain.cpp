@@ -22,8 +22,8 @@
 #include <cstdio>
 
 #include "creation.h"
-#include <kravon/platform/clock.h>
-#include <kravon/platform/streams.h>
+#include <platform/clock.h>
+#include <platform/streams.h>
 #include <kravon/tables.h>
 
 namespace {

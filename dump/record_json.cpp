@@ -10,13 +10,14 @@
 // A world has 7744 sectors of twenty fields each, so the objects are
 // written by hand straight into the caller's buffer rather than built as
 // JSON values or grown as strings: the keys are plain ASCII names known at
-// compile time and integers need no escaping.  Every string and every float
+// compile time and integers need no escaping (std::to_chars writes them).  Every string and every float
 // still goes through the JSON library's serializer, which does the escaping
 // and the exact float form (and writes a non-finite float as null); the
 // table names that every sector and ship carries are serialized once.
 
 #include "record_json.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -173,44 +174,13 @@ static_assert(6 * (sizeof(NationRecord::name) + sizeof(NationRecord::representat
 }  // namespace
 
 char* put_decimal(char* at, long long value) {
-    // Two digits at a time from the right, into a scratch of the longest
-    // form, then copied out: the magnitude is taken unsigned, so that the
-    // most negative value has one too.
-    static constexpr char pairs[] =
-        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-        "8081828384858687888990919293949596979899";
-    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                             : static_cast<unsigned long long>(value);
-    if (value < 0) *at++ = '-';
-    // Most fields of a world are small: one or two digits go straight out.
-    if (magnitude < 10) {
-        *at = static_cast<char>('0' + magnitude);
+    // Most fields of a world are single digits, and std::to_chars is a call
+    // of its own: those go straight out.
+    if (value >= 0 && value < 10) {
+        *at = static_cast<char>('0' + value);
         return at + 1;
     }
-    if (magnitude < 100) {
-        at[0] = pairs[magnitude * 2];
-        at[1] = pairs[magnitude * 2 + 1];
-        return at + 2;
-    }
-    char digits[20];
-    char* first = digits + sizeof digits;
-    while (magnitude >= 100) {
-        const unsigned pair = static_cast<unsigned>(magnitude % 100) * 2;
-        magnitude /= 100;
-        *--first = pairs[pair + 1];
-        *--first = pairs[pair];
-    }
-    if (magnitude >= 10) {
-        const unsigned pair = static_cast<unsigned>(magnitude) * 2;
-        *--first = pairs[pair + 1];
-        *--first = pairs[pair];
-    } else {
-        *--first = static_cast<char>('0' + magnitude);
-    }
-    const std::size_t length = static_cast<std::size_t>(digits + sizeof digits - first);
-    std::memcpy(at, first, length);
-    return at + length;
+    return std::to_chars(at, at + 20, value).ptr;
 }
 
 std::string latin1_to_utf8(const char* text, std::size_t length) {

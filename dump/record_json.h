@@ -35,7 +35,7 @@ char* put_record_json(char* at, const ShipRecord& ship, int32_t number, long byt
 char* put_news_json(char* at, const NewsRecord& item, int32_t number, long bytes_read,
                     const std::string names[country_count]);
 
-// value in decimal at `at` (20 bytes of room), as std::to_string writes it;
+// value in decimal at `at` (20 bytes of room), as std::to_chars writes it;
 // returns the end.
 char* put_decimal(char* at, long long value);
 

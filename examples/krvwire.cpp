@@ -15,10 +15,10 @@
 #include <string>
 
 #include <kravon/news.h>
-#include <kravon/platform/files.h>
 #include <kravon/record_access.h>
 #include <kravon/records.h>
 #include <kravon/tables.h>
+#include <kravon/world_reading.h>
 #include <kravon/wu.h>
 
 namespace {
@@ -52,9 +52,10 @@ int main(int argc, char** argv) {
     // telegram in the receiver's telegram_count, add_news takes the sender's
     // news_tag.  The nation file is opened for writing too, because that
     // count is what tells the receiving player there is something to read.
-    nation_file = file_open_read_write(dos_path_to_host(nation_file_path));
+    std::string reason;
+    nation_file = open_world_file_for_update(nation_world_file, reason);
     if (nation_file < 0) {
-        std::fprintf(stderr, "krvwire: no world here (%s cannot be opened)\n", nation_file_path);
+        std::fprintf(stderr, "krvwire: no world here (%s: %s)\n", nation_file_path, reason.c_str());
         return exit_no_world;
     }
     read_all_nations();
@@ -70,6 +71,6 @@ int main(int argc, char** argv) {
     // nation records back the receiver would never hear of it.  Only that
     // count differs from what was read.
     write_all_nations();
-    file_close(nation_file);
+    close_world_file(nation_file);
     return exit_done;
 }

@@ -13,7 +13,8 @@
 #include <memory>
 
 #include <kravon/console_input.h>
-#include <kravon/platform/keyboard.h>
+#include <platform/seams.h>
+#include <platform/keyboard.h>
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include <kravon/platform/files.h>
+#include <platform/files.h>
 
 namespace {
 

@@ -21,7 +21,8 @@
 #include <cstdlib>
 #include <string>
 
-#include <kravon/platform/keyboard.h>
+#include <platform/seams.h>
+#include <platform/keyboard.h>
 
 #include "printout_run.h"
 #include "printout_state.h"

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include <kravon/country_choice.h>
-#include <kravon/platform/clock.h>
-#include <kravon/platform/reading.h>
-#include <kravon/platform/replacing_file.h>
-#include <kravon/platform/signals.h>
-#include <kravon/platform/streams.h>
+#include <platform/clock.h>
+#include <platform/files.h>
+#include <platform/replacing_file.h>
+#include <platform/signals.h>
+#include <platform/streams.h>
 #include <kravon/record_access.h>
 
 #include "map_view.h"
@@ -139,14 +139,14 @@ int main(int argc, char** argv) {
     }
 
     std::fprintf(stderr, "KRAVON Map Utility: by %s\n", author_credit);
-    read_map_world();
+    if (read_map_world() != WorldReading::done) return exit_record_unreadable;
     const int chosen_argc = static_cast<int>(options.choice_arguments.size()) - 1;
     const int16_t p = choose_country(chosen_argc, options.choice_arguments.data(), {stderr, stderr});
     if (p < 0) return exit_choice_refused;
     std::fputs("\nPlease wait.  I'm a little busy right now.\n", stderr);
 
     static MapView view;
-    compute_map_view(p, nation_array[p].origin_x, nation_array[p].origin_y, view);
+    compute_map_view(p, nation_array[p].origin_x, nation_array[p].origin_y, map_sectors, view);
     std::string names[country_count];
     const char* name_texts[country_count];
     for (int16_t n = 0; n < country_count; ++n) {

@@ -24,12 +24,10 @@ struct MapView {
     int16_t ring[sector_count];
 };
 
-// The sectors of the world by absolute record number, as krvmap read them.
-extern SectorRecord map_sectors[sector_count];
-
-// Fills view for country p with origin (origin_x, origin_y), from map_sectors.
-// A sector is a centre when p owns it or p is the deity; every cell a
-// centre reaches shows what seen_character says.  The deity learns every
-// owner but its own (owner 0 is also what every unclaimed sector holds);
-// any other country only its own sectors.
-void compute_map_view(int16_t p, int16_t origin_x, int16_t origin_y, MapView& view);
+// Fills view for country p with origin (origin_x, origin_y), from sectors
+// (the sector of absolute record i at index i): what the country sees is the
+// library's country view, the printout's map.  The deity learns every owner
+// but its own (owner 0 is also what every unclaimed sector holds); any other
+// country only its own sectors.
+void compute_map_view(int16_t p, int16_t origin_x, int16_t origin_y, const SectorRecord (&sectors)[sector_count],
+                      MapView& view);

@@ -22,7 +22,7 @@
 #include <cstring>
 
 #include "printout_state.h"
-#include "report_output.h"
+#include <kit/output_buffer.h>
 #include <kravon/tables.h>
 
 namespace {

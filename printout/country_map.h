@@ -6,11 +6,7 @@
 
 #include <kravon/country_view.h>  // reach_pair_count, which the map's tests check
 
-// The map buffer as country p sees the world: filled with spaces, then every
-// centre (each sector of p; for the deity, every sector) paints its reach.
-void paint_map_buffer(int16_t p);
-
-// The same buffer as paint_map_buffer gives, the deity's without painting.
+// The map buffer as country p sees the world from the current origin.
 void fill_map_buffer(int16_t p);
 
 // The two heading lines, the 88 rows and the form feed line.

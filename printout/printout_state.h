@@ -44,17 +44,3 @@ extern int32_t heap_block_limit;
 // "Couldn't find enough memory.  Exitting: %d\n" on the console with the
 // number of blocks obtained; returns exit_memory.
 int report_out_of_memory(int32_t blocks_obtained);
-
-// A data file that exists but cannot be opened or read: its name as the
-// world knows it (".\DATA\krvship") and the reason on the console; returns
-// exit_record_unreadable.
-int report_unreadable_file(const char* path, const char* reason);
-
-// One line on the console about a damaged or short data file: the file's
-// name, its first bad record and what is wrong with it.  The reports are
-// printed all the same, with the damaged values shown as the rules for them say.
-void warn_damaged_file(const char* path, int64_t record, const char* problem);
-
-// One line on the console about a data file that does not exist and what
-// the printout reads in its place.
-void warn_missing_file(const char* path, const char* read_instead);

@@ -34,11 +34,13 @@
 #include <cstring>
 
 #include <kravon/coordinates.h>
-#include <kravon/platform/files.h>
-#include <kravon/shown_text.h>
+#include <platform/files.h>
+#include <kravon/world_reading.h>
+#include <kit/shown_text.h>
 #include "printout_state.h"
 #include <kravon/record_access.h>
-#include "report_output.h"
+#include <kit/output_buffer.h>
+#include "world_loading.h"
 #include <kravon/tables.h>
 
 ShipRecord current_ship = {};
@@ -62,34 +64,14 @@ long read_ship_record(int64_t n, ShipRecord& ship) {
 }
 
 // The ship file read front to back, a block of records at a time.
-constexpr int32_t ship_block_records = 4096;
+WorldStream ship_stream;
 
-struct ShipBlock {
-    ShipRecord records[ship_block_records];
-    int32_t whole;        // whole records in this block
-    long tail_bytes;      // bytes of a record cut off by the end of the file
-    bool last;            // the file ends in or right after this block
-};
-
-ShipBlock ship_block = {};
-
-// The next block from the file's current position; false when the read fails.
-// A missing file (no handle) is an empty one.
-bool read_ship_block(ShipBlock& block) {
-    long got = 0;
-    if (ship_file >= 0) {
-        got = file_read(ship_file, block.records, sizeof block.records);
-        if (got < 0) return false;
-    }
-    block.whole = static_cast<int32_t>(got / ship_size);
-    block.tail_bytes = got % ship_size;
-    block.last = got < static_cast<long>(sizeof block.records);
-    return true;
+// The next block of whole ship records; false when the read fails (its line printed).
+bool next_ship_block(WorldBlock& block) {
+    return next_world_block(printout_reader(), ship_stream, block) == WorldReading::done;
 }
 
-bool rewind_ship_file() { return ship_file < 0 || file_seek(ship_file, 0, SeekFrom::start) == 0; }
-
-int ship_file_unreadable() { return report_unreadable_file(ship_file_path, std::strerror(file_last_error())); }
+ShipRecord* ships_of(const WorldBlock& block) { return reinterpret_cast<ShipRecord*>(block.bytes); }
 
 // The "%1.2f" range texts of one printing country, by type and efficiency
 // byte, worked out when first needed.
@@ -218,29 +200,31 @@ void format_range(double range, char text[32]) {
 }
 
 int check_ship_file() {
-    if (!rewind_ship_file()) return ship_file_unreadable();
-    for (int64_t first = 0;; first += ship_block_records) {
-        if (!read_ship_block(ship_block)) return ship_file_unreadable();
+    start_world_stream(ship_file, ship_world_file, ship_stream);
+    for (;;) {
+        WorldBlock block;
+        if (!next_ship_block(block)) return exit_record_unreadable;
+        const ShipRecord* ships = ships_of(block);
         char problem[96];
         int64_t bad = -1;
-        for (int32_t i = 0; i < ship_block.whole && bad < 0; ++i) {
-            const ShipRecord& ship = ship_block.records[i];
+        for (int32_t i = 0; i < block.whole && bad < 0; ++i) {
+            const ShipRecord& ship = ships[i];
             if (!ship_type_is_known(ship.type)) {
                 std::snprintf(problem, sizeof problem, "ship type %d is not in the table (shown as \"?\", range 0.00)",
                               ship.type);
-                bad = first + i;
+                bad = block.first_record + i;
             } else if (ship.efficiency < 0) {
                 std::snprintf(problem, sizeof problem, "efficiency %d is negative (range 0.00)", ship.efficiency);
-                bad = first + i;
+                bad = block.first_record + i;
             }
         }
-        if (bad < 0 && ship_block.tail_bytes > 0) {
-            std::snprintf(problem, sizeof problem, "the file ends inside this record (%ld of 22 bytes; not a ship)",
-                          ship_block.tail_bytes);
-            bad = first + ship_block.whole;
+        if (bad < 0 && block.tail > 0) {
+            std::snprintf(problem, sizeof problem, "the file ends inside this record (%zu of 22 bytes; not a ship)",
+                          block.tail);
+            bad = block.first_record + block.whole;
         }
-        if (bad >= 0) warn_damaged_file(ship_file_path, bad, problem);
-        if (bad >= 0 || ship_block.last) return exit_done;
+        if (bad >= 0) warn_damaged_file(printout_reader(), ship_world_file, bad, problem);
+        if (bad >= 0 || block.last) return exit_done;
     }
 }
 
@@ -252,25 +236,27 @@ int print_ship_report(std::FILE* out, int16_t p) {
         return exit_done;
     }
     std::fputs(" No. type          loc   fleet effic c/m shells guns planes ore gold mobil rnge\n", out);
-    if (!rewind_ship_file()) return ship_file_unreadable();
+    start_world_stream(ship_file, ship_world_file, ship_stream);
     forget_range_texts(nation.range_base);
     prepare_type_columns();
     const bool defuse = shows_on_terminal(out);
     output_start(out);
     int64_t listed = 0;
-    for (int64_t first = 0;; first += ship_block_records) {
-        if (!read_ship_block(ship_block)) {
+    for (;;) {
+        WorldBlock block;
+        if (!next_ship_block(block)) {
             output_flush();
-            return ship_file_unreadable();
+            return exit_record_unreadable;
         }
-        for (int32_t i = 0; i < ship_block.whole; ++i) {
-            ShipRecord& ship = ship_block.records[i];
+        ShipRecord* ships = ships_of(block);
+        for (int32_t i = 0; i < block.whole; ++i) {
+            ShipRecord& ship = ships[i];
             make_ship_relative(ship);
             if (p != 0 && static_cast<uint8_t>(ship.owner) != p) continue;
-            put_ship_line(first + i, ship, defuse);
+            put_ship_line(block.first_record + i, ship, defuse);
             ++listed;
         }
-        if (ship_block.last) break;
+        if (block.last) break;
     }
     put_decimal(listed, 0);
     put_text(" ship(s)\n\n");

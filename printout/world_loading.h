@@ -1,15 +1,23 @@
-// Start-up of the printout: the data files, the memory for the world, and the
-// world itself loaded into the sector store and the nation array.  Each step
-// returns exit_done or the status the run ends with, its message printed.
+// Start-up of the printout: the world's files opened by the world reader,
+// the memory for the world, and the world itself loaded into the sector
+// store and the nation array.  Each step returns exit_done or the status the
+// run ends with, its message printed.
 #pragma once
 
-// Opens the nation, sector and ship files, in that order, for reading only,
-// while holding the world's folder lock shared, so that a creation running at
-// the same time is seen whole or not at all (the printout waits for one that
-// holds the lock, and says so).  Only a file that does not exist counts as
-// missing: the nation file then shows at its first read, the sector file
-// reads as zero sectors, the ship file as no ships.  A file that exists but
-// cannot be opened, or is no regular file, ends the run with exit_record_unreadable.
+#include <kravon/world_reading.h>
+
+// The files as the printout opened them: the nation, sector and ship files.
+// Their handles are also the record access's nation_file, sector_file and
+// ship_file.
+extern OpenWorld printout_world;
+
+// The world reader as the printout uses it: "krvprt" in front of its lines,
+// on the printout's console, "Ooops" on the printout.
+WorldReader printout_reader();
+
+// Opens the nation, sector and ship files, in that order, for reading only
+// (see world_reading.h: a file that exists but cannot be read ends the run
+// with exit_record_unreadable).
 int open_data_files();
 
 // Closes the three files (for runs driven inside one process).
@@ -23,17 +31,12 @@ int obtain_world_memory();
 // Gives the blocks and the map buffer back (for runs driven inside one process).
 void release_world_memory();
 
-// Fills the sector store from the sector file.  Sectors past the end of a
-// short or missing file are zero.  Warns once about the first record that is
-// missing or holds a designation outside the table; a read that fails ends
-// the run with exit_record_unreadable.
+// Fills the sector store from the sector file (zero sectors past the end of
+// a short or missing file, one warning about it).
 int load_sector_file();
 
-// Fills the nation array from the nation file.  A record that cannot be read
-// whole ends the run with "Ooops, couldn't read nation %d\n" on the printout
-// and exit_record_unreadable, as the library's read_nation does, and, when
-// there is no nation file at all, a word on the console that there is no
-// world here and that krvcre makes one.
+// Fills the nation array from the nation file; a record that cannot be read
+// whole ends the run with exit_record_unreadable.
 int load_nation_file();
 
 // Warns once about the first nation record with a text that lacks its

@@ -7,7 +7,8 @@
 #include <string>
 
 #include <kravon/console_input.h>
-#include <kravon/platform/keyboard.h>
+#include <platform/seams.h>
+#include <platform/keyboard.h>
 
 namespace {
 

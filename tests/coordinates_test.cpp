@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include <kravon/coordinates.h>
-#include <kravon/platform/clock.h>
+#include <platform/seams.h>
+#include <platform/clock.h>
 #include <kravon/record_access.h>
 
 TEST(Coordinates, WrapFoldsIntoTheCentredFrame) {

@@ -215,7 +215,9 @@ TEST(CreatorProgram, LeftoverSectorFileStopsAtItsTurnAndChangesNothing) {
     // ...but nothing was moved into place: DATA holds what it held.
     EXPECT_FALSE(path_exists(dir / "DATA/krvnat"));
     EXPECT_EQ(read_file(dir / "DATA/krvsect"), "old");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "DATA"), {}), 1);
+    // And the making lock's file, which stays.
+    EXPECT_TRUE(path_exists(dir / "DATA/.krvlock"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "DATA"), {}), 2);
 }
 
 TEST(CreatorProgram, CreamReplacesEveryFileKeepingNamesAndPermissions) {
@@ -245,8 +247,10 @@ TEST(CreatorProgram, CreamReplacesEveryFileKeepingNamesAndPermissions) {
     EXPECT_EQ(sectors.st_mode & 07777, 0640u);
     EXPECT_EQ(telegram.st_mode & 07777, 0444u);
     EXPECT_EQ(news.st_mode & 07777, 0644u);
-    // DATA holds the world's 15 files and nothing of the creator's own.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "DATA"), {}), 15);
+    // DATA holds the world's 15 files and of the creator's own only the
+    // making lock's file.
+    EXPECT_TRUE(path_exists(dir / "DATA/.krvlock"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "DATA"), {}), 16);
 }
 
 TEST(CreatorProgram, UpperCaseWorldFromADosDiskIsFound) {
@@ -315,7 +319,8 @@ TEST(CreatorProgram, AFileThatCannotBeMadeFailsTheCreationAndChangesNothing) {
     ASSERT_GE(run.out.size(), tail.size());
     EXPECT_EQ(run.out.substr(run.out.size() - tail.size()), tail);
     EXPECT_EQ(read_file(dir / "DATA/krvsect"), sectors);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "DATA"), {}), 15);
+    // The world's 15 files and the making lock's file.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "DATA"), {}), 16);
 }
 
 TEST(CreatorProgram, AnswersAreCutToTheirFields) {

@@ -9,8 +9,9 @@
 #include <csignal>
 #include <filesystem>
 
-#include <kravon/platform/files.h>
-#include <kravon/platform/staging.h>
+#include <platform/files.h>
+#include <platform/signals.h>
+#include <platform/staging.h>
 #include "test_support.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST(StagedMoves, AFailedMoveTakesBackThoseAlreadyMade) {
     write_file(dir / "third", "in the way");  // the move expects a free name here
     const int folder = folder_open(dir.path);
     ASSERT_GE(folder, 0);
-    staging_use_folder(folder, dir.path, false);
+    staging_use_folder(folder, dir.path);
     for (const char* name : {"first", "second", "third"}) close(stage(name, std::string("new ") + name));
 
     int failed = -1;
@@ -54,7 +55,7 @@ TEST(StagedMoves, AFailedMoveTakesBackThoseAlreadyMade) {
     EXPECT_EQ(read_file(dir / "first"), "old first");
     EXPECT_FALSE(path_exists(dir / "second"));
     EXPECT_EQ(read_file(dir / "third"), "in the way");
-    remove_staging_now();
+    remove_cleanup_paths();
     EXPECT_EQ(entries_of(dir.path), 2u);  // the staging folder is gone
     close(folder);
 }
@@ -65,7 +66,7 @@ TEST(StagedMoves, AllInPlaceAndTheOldFilesRemoved) {
     ASSERT_EQ(symlink("first", (dir / "link").c_str()), 0);
     const int folder = folder_open(dir.path);
     ASSERT_GE(folder, 0);
-    staging_use_folder(folder, dir.path, false);
+    staging_use_folder(folder, dir.path);
     for (const char* name : {"first", "link", "new"}) close(stage(name, std::string("new ") + name));
     int failed = -1;
     EXPECT_EQ(staging_move_into_place({{"first", true}, {"link", true}, {"new", false}}, failed), 0);

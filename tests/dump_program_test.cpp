@@ -366,9 +366,9 @@ TEST(DumpProgram, UnreadableFileAndFailedOutputEndWithTheirStatus) {
     unlink((dir / "DATA/krvship").c_str());
     mkdir((dir / "DATA/krvship").c_str(), 0777);
     const RunResult run = run_dump(dir, {});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(has(run.err, "krvdump: cannot read ./DATA/krvship: is a directory, not a data file")) << run.err;
+    EXPECT_TRUE(has(run.err, "krvdump: cannot read .\\DATA\\krvship: is a directory, not a data file")) << run.err;
     // A part that does not read that file does not mind it.
     EXPECT_EQ(run_dump(dir, {"sectors"}).status, 0);
 
@@ -376,6 +376,11 @@ TEST(DumpProgram, UnreadableFileAndFailedOutputEndWithTheirStatus) {
         run_program("/bin/sh", {"-c", std::string("'") + KRVDUMP_PATH + "' sectors > /dev/full"}, "", dir.path);
     EXPECT_EQ(full.status, 4);
     EXPECT_TRUE(has(full.err, "cannot write to standard output: No space left on device")) << full.err;
+    // A file size limit is a failed write like any other, not an end by SIGXFSZ.
+    const RunResult limited = run_program(
+        "/bin/sh", {"-c", std::string("ulimit -f 20; exec '") + KRVDUMP_PATH + "' sectors > dump.json"}, "", dir.path);
+    EXPECT_EQ(limited.status, 4);
+    EXPECT_TRUE(has(limited.err, "cannot write to standard output: File too large")) << limited.err;
 }
 
 namespace {
@@ -429,6 +434,8 @@ long dump_ships_peak_kb(const TempDir& dir, const std::string& output) {
 TEST(DumpProgram, ShipFileIsStreamedInBoundedMemory) {
     TempDir dir;
     mkdir((dir / "DATA").c_str(), 0777);
+    // A world: its nation file, eight blank countries.
+    write_file(dir / "DATA/krvnat", std::string(sizeof(NationRecord) * country_count, '\0'));
     long peak[2] = {};
     const int counts[2] = {10000, 100000};
     for (int k = 0; k < 2; ++k) {
@@ -444,10 +451,10 @@ TEST(DumpProgram, ShipFileIsStreamedInBoundedMemory) {
     EXPECT_LT(peak[1] - peak[0], 4 * 1024) << peak[0] << " kB, then " << peak[1] << " kB";
 }
 
-// The dump writes its numbers by hand, two digits at a time; they must read
-// exactly as std::to_string writes them, at the ends of every field type and
-// where the number of digits changes.  Each is written between guard bytes,
-// so that a digit too many or too few shows.
+// The dump writes single digits by hand and every other number through
+// std::to_chars; all must read exactly as std::to_string writes them, at the
+// ends of every field type and where the number of digits changes.  Each is
+// written between guard bytes, so that a digit too many or too few shows.
 TEST(DumpFormat, DecimalsReadAsToStringWritesThem) {
     const long long values[] = {LLONG_MIN, LLONG_MIN + 1, INT_MIN, -2147483647, -32769, -32768, -32767, -129, -128,
                                 -100, -99, -10, -9, -1, 0, 1, 9, 10, 11, 99, 100, 101, 127, 128, 255, 256, 999, 1000,

@@ -8,7 +8,8 @@
 
 #include "messages_support.h"
 #include <kravon/news.h>
-#include <kravon/platform/clock.h>
+#include <platform/seams.h>
+#include <platform/clock.h>
 #include <kravon/record_access.h>
 #include <kravon/records.h>
 

@@ -7,20 +7,26 @@
 # unit per header, all with -Wall -Wextra -Werror.
 file(GLOB_RECURSE public_headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/common
      ${PROJECT_SOURCE_DIR}/common/kravon/*.h)
-list(APPEND public_headers kravon/version.h)
+# A copy of the public headers alone, as they are installed, so that a header
+# reaching for the kit's own kit/ or platform/ headers fails here too.
+set(public_include ${CMAKE_CURRENT_BINARY_DIR}/public_include)
 set(header_units)
 foreach(header IN LISTS public_headers)
+  configure_file(${PROJECT_SOURCE_DIR}/common/${header} ${public_include}/${header} COPYONLY)
   string(MAKE_C_IDENTIFIER ${header} unit)
   set(unit_file ${CMAKE_CURRENT_BINARY_DIR}/header_units/${unit}.cpp)
   file(CONFIGURE OUTPUT ${unit_file} CONTENT "#include <${header}>\n")
   list(APPEND header_units ${unit_file})
 endforeach()
+set(version_unit ${CMAKE_CURRENT_BINARY_DIR}/header_units/kravon_version_h.cpp)
+file(CONFIGURE OUTPUT ${version_unit} CONTENT "#include <kravon/version.h>\n")
+list(APPEND header_units ${version_unit})
 add_library(installed_headers_compile_alone OBJECT ${header_units})
 target_compile_options(installed_headers_compile_alone PRIVATE -Wall -Wextra -Werror)
-# Only the usage requirements of the library: its include directories and the
-# password mask, exactly what Kravon::common gives an outside program.
-target_include_directories(installed_headers_compile_alone PRIVATE
-  $<TARGET_PROPERTY:krvcommon,INTERFACE_INCLUDE_DIRECTORIES>)
+# Only what Kravon::common gives an outside program: the public headers, the
+# generated version header and the password mask.
+target_include_directories(installed_headers_compile_alone PRIVATE ${public_include}
+  ${PROJECT_BINARY_DIR}/common/generated)
 target_compile_definitions(installed_headers_compile_alone PRIVATE
   $<TARGET_PROPERTY:krvcommon,INTERFACE_COMPILE_DEFINITIONS>)
 

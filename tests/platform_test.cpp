@@ -10,11 +10,11 @@
 #include <csignal>
 #include <cstdio>
 
-#include <kravon/platform/clock.h>
-#include <kravon/platform/files.h>
-#include <kravon/platform/folder_lock.h>
-#include <kravon/platform/signals.h>
-#include <kravon/platform/streams.h>
+#include <platform/clock.h>
+#include <platform/files.h>
+#include <platform/folder_lock.h>
+#include <platform/signals.h>
+#include <platform/streams.h>
 #include "test_support.h"
 
 TEST(Platform, DosPathsFindExistingComponentsWithoutRegardToCase) {
@@ -130,37 +130,74 @@ TEST(Streams, BrokenPipeEndsTheProgramBySigpipe) {
     EXPECT_EQ(status, 128 + SIGPIPE);
 }
 
-// A writer that does not wait refuses at once when another writer holds the
-// folder, but waits out a reader that holds it for a moment.
-TEST(FolderLock, WriterRefusesAWriterAndWaitsForAReader) {
-    TempDir dir;
+// Which lock is in the way of which, with the lock of the first column held
+// by another process: a maker refuses another maker at once but holds no
+// reader back, and a reader is kept out only while a maker moves its files.
+TEST(FolderLock, MakersExcludeEachOtherAndReadersWaitOnlyForTheMoves) {
+    enum Lock { making, moving, reading };
     struct Case {
-        int held;  // LOCK_EX or LOCK_SH, held by a child for a moment
-        bool locked;
-    } cases[] = {{LOCK_EX, false}, {LOCK_SH, true}};
+        Lock held;
+        Lock wanted;
+        bool granted;
+    } cases[] = {
+        {making, making, false},
+        {making, reading, true},
+        {moving, reading, false},
+        {reading, reading, true},
+    };
     for (const Case& c : cases) {
+        TempDir dir;
         int ready[2];
+        int done[2];
         ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(done), 0);
         const pid_t child = fork();
         if (child == 0) {
-            const int handle = open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
-            flock(handle, c.held);
-            if (write(ready[1], "x", 1) != 1) _exit(1);
-            usleep(100000);
+            const int handle = c.held == making   ? lock_world_for_making(dir.path)
+                               : c.held == moving ? lock_world_for_moving(dir.path)
+                                                  : lock_world_for_reading(dir.path, false);
+            if (handle < 0 || write(ready[1], "x", 1) != 1) _exit(1);
+            char byte;
+            if (read(done[0], &byte, 1) != 1) _exit(1);
             _exit(0);
         }
-        char signal_byte;
-        ASSERT_EQ(read(ready[0], &signal_byte, 1), 1);
-        const int handle = lock_folder(dir.path, FolderLock::exclusive, false);
+        char byte;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        const int handle = c.wanted == making ? lock_world_for_making(dir.path) : lock_world_for_reading(dir.path, false);
         const int error = errno;
-        EXPECT_EQ(handle >= 0, c.locked) << c.held;
+        EXPECT_EQ(handle >= 0, c.granted) << c.held << " then " << c.wanted;
         if (handle < 0) {
-            EXPECT_EQ(error, EWOULDBLOCK);
+            EXPECT_EQ(error, EWOULDBLOCK) << c.held << " then " << c.wanted;
         }
-        unlock_folder(handle);
+        unlock_world(handle);
+        ASSERT_EQ(write(done[1], "x", 1), 1);
         int status = 0;
         waitpid(child, &status, 0);
-        close(ready[0]);
-        close(ready[1]);
+        EXPECT_EQ(status, 0);
+        for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
     }
+}
+
+// The moves wait for a reader that is opening its files, however long it takes.
+TEST(FolderLock, MovesWaitForAReader) {
+    TempDir dir;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int handle = lock_world_for_reading(dir.path, false);
+        if (handle < 0 || write(ready[1], "x", 1) != 1) _exit(1);
+        usleep(200000);
+        _exit(0);
+    }
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    const int handle = lock_world_for_moving(dir.path);
+    EXPECT_GE(handle, 0);
+    // The reader has let go: it has ended.
+    int status = -1;
+    EXPECT_EQ(waitpid(child, &status, WNOHANG), child);
+    unlock_world(handle);
+    close(ready[0]);
+    close(ready[1]);
 }

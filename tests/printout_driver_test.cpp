@@ -12,7 +12,8 @@
 #include <functional>
 #include <map>
 
-#include <kravon/platform/keyboard.h>
+#include <platform/seams.h>
+#include <platform/keyboard.h>
 
 #include "printout_fixture.h"
 #include "printout_run.h"

@@ -12,13 +12,13 @@
 #include <random>
 
 #include <kravon/coordinates.h>
-#include <kravon/platform/files.h>
+#include <platform/files.h>
 #include <kravon/tables.h>
 
 #include "census.h"
 #include "country_map.h"
 #include "printout_fixture.h"
-#include "report_output.h"
+#include <kit/output_buffer.h>
 #include "ship_report.h"
 
 namespace {
@@ -97,8 +97,42 @@ void direct_census(std::FILE* out, int16_t p) {
     std::fprintf(out, "  %d sector%c\n", listed, listed > 1 ? 's' : ' ');
 }
 
+// The map buffer painted by the rule itself, as the printout's map was first
+// written: every centre, relative to the origin, paints the first m pairs of
+// the reach table and their quarter turns, each cell fetched through the
+// sector store.
+void paint_cell_by_rule(int16_t x, int16_t y, int16_t p) {
+    const int16_t cell_x = wrap_x(x);
+    const int16_t cell_y = wrap_y(y);
+    fetch_sector(cell_x, cell_y);
+    const int row = (world_height / 2 + cell_y - 1) % world_height;
+    const int column = (world_width / 2 + cell_x - 1) % world_width;
+    map_buffer[row * world_width + column] = seen_character(sector_buffer, p);
+}
+
+void paint_map_buffer_by_rule(int16_t p) {
+    std::memset(map_buffer, ' ', sector_count);
+    for (int16_t y = 1 - world_height / 2; y <= world_height / 2; ++y) {
+        for (int16_t x = 1 - world_width / 2; x <= world_width / 2; ++x) {
+            fetch_sector(x, y);
+            if (p != 0 && sector_buffer.owner != p) continue;
+            // Painting fetches other sectors into the buffer: keep the centre.
+            const SectorRecord centre = sector_buffer;
+            const int pairs = reach_pair_count(centre.designation, centre.efficiency);
+            for (int i = 0; i < pairs; ++i) {
+                const int16_t dx = reach_table[i].dx;
+                const int16_t dy = reach_table[i].dy;
+                paint_cell_by_rule(static_cast<int16_t>(x + dx), static_cast<int16_t>(y + dy), p);
+                paint_cell_by_rule(static_cast<int16_t>(x - dy), static_cast<int16_t>(y + dx), p);
+                paint_cell_by_rule(static_cast<int16_t>(x - dx), static_cast<int16_t>(y - dy), p);
+                paint_cell_by_rule(static_cast<int16_t>(x + dy), static_cast<int16_t>(y - dx), p);
+            }
+        }
+    }
+}
+
 void direct_map(std::FILE* out, int16_t p) {
-    paint_map_buffer(p);
+    paint_map_buffer_by_rule(p);
     std::fprintf(out, "    ");
     for (int16_t x = -43; x <= 44; ++x) {
         if (x >= -9 && x <= -1) {
@@ -231,7 +265,7 @@ TEST(FastForms, DeityMapWithoutPaintingIsThePaintedMap) {
         use_world(world, 0);
         fill_map_buffer(0);
         const std::string fast(map_buffer, sector_count);
-        paint_map_buffer(0);
+        paint_map_buffer_by_rule(0);
         EXPECT_EQ(fast, std::string(map_buffer, sector_count)) << seed;
         EXPECT_EQ(fast.find(' '), std::string::npos) << "the deity sees every cell";
     }

@@ -13,8 +13,8 @@
 #include <functional>
 #include <thread>
 
-#include <kravon/platform/files.h>
-#include <kravon/shown_text.h>
+#include <platform/files.h>
+#include <kit/shown_text.h>
 
 #include "printout_fixture.h"
 
@@ -49,6 +49,7 @@ TEST(PrintoutHostile, OutputThatCannotBeWrittenEndsWithStatus4) {
     };
     const OutputCase cases[] = {
         {"a full disk", "exec \"$0\" > /dev/full", "No space left on device"},
+        {"a file size limit", "ulimit -f 20; exec \"$0\" > printout.txt", "File too large"},
         {"standard output closed", "exec \"$0\" >&-", "Bad file descriptor"},
         {"standard error full", "exec \"$0\" 2> /dev/full > /dev/null", nullptr},
         {"standard error closed", "exec \"$0\" 2>&- > /dev/null", nullptr},

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include <kravon/platform/files.h>
+#include <platform/files.h>
 #include "printout_fixture.h"
 #include "ship_report.h"
 

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <kravon/platform/files.h>
+#include <platform/files.h>
 #include "printout_fixture.h"
+#include "world_loading.h"
 
 namespace {
 
@@ -10,10 +11,11 @@ void load_sector_bytes(const std::string& bytes) {
     if (sector_store[0] == nullptr) obtain_world_memory();
     TempDir dir;
     write_file(dir / "krvsect", bytes);
-    sector_file = file_open_read(dir / "krvsect");
-    load_sector_file();
-    file_close(sector_file);
-    sector_file = -1;
+    printout_world.handle[sector_world_file] = file_open_read(dir / "krvsect");
+    printout_world.missing[sector_world_file] = false;
+    console_text([] { load_sector_file(); });
+    file_close(printout_world.handle[sector_world_file]);
+    printout_world.handle[sector_world_file] = -1;
 }
 
 bool block_is_zero(int i) {
@@ -75,10 +77,10 @@ TEST(WorldLoading, SectorsPastTheEndOfAShortOrMissingFileAreZero) {
     // Never the previous row's bytes in the tail of the short row.
     for (int i = whole; i < sector_count; ++i) ASSERT_TRUE(block_is_zero(i)) << i;
 
-    // A sector file that cannot be opened reads as zero sectors too.
+    // A missing sector file reads as zero sectors too.
     load_sector_bytes(record_bytes(world.sectors.data(), world.sectors.size()));
-    if (sector_store[0] == nullptr) obtain_world_memory();
-    sector_file = -1;
-    load_sector_file();
+    printout_world.handle[sector_world_file] = -1;
+    printout_world.missing[sector_world_file] = true;
+    console_text([] { load_sector_file(); });
     for (int i = 0; i < sector_count; ++i) ASSERT_TRUE(block_is_zero(i)) << i;
 }

@@ -10,7 +10,8 @@
 #include <climits>
 #include <cstdlib>
 
-#include <kravon/platform/clock.h>
+#include <platform/seams.h>
+#include <platform/clock.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <kravon/random.h>
+#include <kit/random.h>
 
 TEST(Random, SeedOneGivesTheKnownSequence) {
     RandomGenerator generator{};

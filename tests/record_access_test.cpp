@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include <kravon/platform/files.h>
+#include <platform/files.h>
 #include <kravon/record_access.h>
 #include "test_support.h"
 

@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "messages_support.h"
-#include <kravon/platform/clock.h>
-#include <kravon/platform/files.h>
+#include <platform/seams.h>
+#include <platform/clock.h>
+#include <platform/files.h>
 #include <kravon/record_access.h>
 #include <kravon/records.h>
 #include <kravon/ship_loss.h>

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include <kravon/platform/keyboard.h>
+#include <platform/keyboard.h>
 #include <kravon/records.h>
 #include <kravon/terminal.h>
 #include "printout_fixture.h"

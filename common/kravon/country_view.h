@@ -29,3 +29,24 @@ int reach_pair_count(uint8_t designation, uint8_t efficiency);
 // wilderness), "?" for other developed land and for a designation outside
 // the table.
 char seen_character(const SectorRecord& sector, int16_t p);
+
+// The frame a country sees the world in, as the printout's map prints it:
+// cell (row, column) is the position (column + 1 - W/2, row + 1 - H/2)
+// relative to the country's origin, so the origin is cell (43, 43) and row 0,
+// column 0 the position (-43, -43).  frame_records[cell] is the absolute
+// record number of the sector a cell shows.
+struct CountryFrame {
+    int16_t origin_x;
+    int16_t origin_y;
+    int16_t frame_records[sector_count];
+};
+// The frame of a country with this origin (any origin, a damaged one too,
+// is taken round the world).
+void frame_country(int16_t origin_x, int16_t origin_y, CountryFrame& frame);
+
+// What country p sees of the world, one character per cell of its frame:
+// ' ' for a cell no centre of p reaches, else seen_character of its sector.
+// A sector is a centre when p owns it, or when p is the deity (0).
+// sectors[i] is the sector of absolute record i (the sector store's form).
+void see_world(int16_t p, const CountryFrame& frame, const SectorRecord* const sectors[sector_count],
+               char shown[sector_count]);

@@ -12,7 +12,6 @@
 #include <kravon/records.h>
 
 constexpr int exit_record_unreadable = 3;
-constexpr int sector_count = world_width * world_height;
 
 extern SectorRecord sector_buffer;
 extern NationRecord nation_buffer;

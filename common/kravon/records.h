@@ -25,6 +25,9 @@ constexpr int16_t country_count = 8;
 static_assert(int32_t{world_width} * world_height <= INT16_MAX);
 static_assert(world_width <= 128);
 
+// The number of sectors, and of records of the sector file.
+constexpr int sector_count = world_width * world_height;
+
 #ifndef KRV_PASSWORD_MASK
 #define KRV_PASSWORD_MASK 13
 #endif

@@ -18,3 +18,7 @@ void prepare_standard_streams();
 // failure that really happened.  A failure that only an automatic flush of a
 // full buffer saw, with nothing written after it, is reported as EIO.
 int stream_output_error(std::FILE* stream);
+
+// Whether the stream writes to a terminal (a stream without a descriptor,
+// such as one in memory, does not).
+bool stream_is_terminal(std::FILE* stream);

@@ -1,57 +1,69 @@
-// The reports' output: texts and numbers formatted by hand into one large
-// buffer that goes to the stream in big pieces.
+// The kit's output buffer: texts and numbers formatted in place into one
+// large buffer that goes to the stream in big pieces.  The printout's
+// reports and the dump's document are written through it.
 //
 // The reports are tens of thousands of lines of "%Nd" fields (a million
-// ship lines for a large game); formatting each field through printf costs
-// far more than the bytes themselves.  The functions here produce exactly
-// what the printf formats named beside them produce, for every value of the
-// types the records hold, and the reports' tests hold them against snprintf.
+// ship lines for a large game), a dump as many records of twenty numbers;
+// formatting each field through printf costs far more than the bytes
+// themselves.  The writers here produce exactly what the printf formats
+// named beside them produce, for every value of the types the records hold,
+// and the tests hold them against snprintf.
+//
+// A write to the stream that fails is remembered, with its error number;
+// from then on nothing more is handed to the stream, since it would go
+// nowhere.  Whether a program ends at once or carries on and reports the
+// failure at its end is the program's choice.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-constexpr std::size_t report_output_capacity = 1 << 18;
+constexpr std::size_t output_capacity = 1 << 18;
 
-struct ReportOutput {
+struct OutputBuffer {
     std::FILE* out;
     std::size_t used;
-    char bytes[report_output_capacity];
+    int error;  // the error number of the first failed write to the stream, else 0
+    char bytes[output_capacity];
 };
 
-// The one buffer of the reports; output_start points it at a stream.
-extern ReportOutput report_output;
+// The one buffer of a program; output_start points it at a stream.
+extern OutputBuffer output_buffer;
 
+// Points the buffer at a stream, empty and without a failure.
 void output_start(std::FILE* out);
-// Hands what is buffered to the stream.
-void output_flush();
+// Hands what is buffered to the stream.  Returns the error number of the
+// first failed write, 0 while there was none.
+int output_flush();
+// The error number of the first failed write, 0 while there was none.
+inline int output_error() { return output_buffer.error; }
 
 inline void output_room(std::size_t count) {
-    if (report_output.used + count > report_output_capacity) output_flush();
+    if (output_buffer.used + count > output_capacity) output_flush();
 }
 
 inline void put_char(char c) {
     output_room(1);
-    report_output.bytes[report_output.used++] = c;
+    output_buffer.bytes[output_buffer.used++] = c;
 }
 
-// count bytes as they are (at most report_output_capacity).
+// count bytes as they are; a piece larger than half the buffer goes to the
+// stream straight after what is buffered.
+void put_large_bytes(const char* text, std::size_t count);
 inline void put_bytes(const char* text, std::size_t count) {
+    if (count > output_capacity / 2) {
+        put_large_bytes(text, count);
+        return;
+    }
     output_room(count);
-    std::memcpy(report_output.bytes + report_output.used, text, count);
-    report_output.used += count;
+    std::memcpy(output_buffer.bytes + output_buffer.used, text, count);
+    output_buffer.used += count;
 }
 
 void put_text(const char* text);
-
-// The number of decimal digits of a magnitude.
-inline int decimal_length(uint64_t magnitude) {
-    int length = 1;
-    for (; magnitude >= 10; magnitude /= 10) ++length;
-    return length;
-}
 
 // "%3d" of 0 to 999, three characters each: most numbers of the reports
 // are bytes, and a copy of their text is far cheaper than its digits.
@@ -93,20 +105,12 @@ inline char* decimal_at(char* at, int64_t value, int width) {
         std::memcpy(at, small_decimals.text[value], 3);
         return at + 3;
     }
-    // Otherwise the digits are written last digit first.
-    const bool negative = value < 0;
-    // The magnitude as unsigned, so that the most negative value has one too.
-    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
-    const int digits = decimal_length(magnitude);
-    at = blanks_at(at, width - digits - (negative ? 1 : 0));
-    if (negative) *at++ = '-';
-    char* const end = at + digits;
-    at = end;
-    do {
-        *--at = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    return end;
+    // Otherwise the digits, as "%d" writes them, and the blanks before them.
+    char digits[24];
+    const std::size_t length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
+    at = blanks_at(at, width - static_cast<int>(length));
+    std::memcpy(at, digits, length);
+    return at + length;
 }
 
 // "%-*d": value left-aligned in width characters (at most 64), never cut.
@@ -124,11 +128,11 @@ inline char* text_at(char* at, const char (&text)[size]) {
 // The place where the next text goes, with room for count bytes.
 inline char* output_cursor(std::size_t count) {
     output_room(count);
-    return report_output.bytes + report_output.used;
+    return output_buffer.bytes + output_buffer.used;
 }
 
 // Takes what was written from output_cursor up to end into the output.
-inline void output_advance(char* end) { report_output.used = static_cast<std::size_t>(end - report_output.bytes); }
+inline void output_advance(char* end) { output_buffer.used = static_cast<std::size_t>(end - output_buffer.bytes); }
 
 inline void put_decimal(int64_t value, int width) { output_advance(decimal_at(output_cursor(static_cast<std::size_t>(width) + 24), value, width)); }
 inline void put_decimal_left(int64_t value, int width) {

@@ -1,8 +1,8 @@
-#include <kravon/shown_text.h>
+#include <kit/shown_text.h>
 
 #include <cstring>
 
-#include <kravon/platform/reading.h>
+#include <platform/streams.h>
 
 bool shows_on_terminal(std::FILE* stream) { return stream_is_terminal(stream); }
 

@@ -1,4 +1,6 @@
-#include <kravon/platform/clock.h>
+#include <platform/clock.h>
+
+#include <platform/seams.h>
 
 #include <cerrno>
 #include <csignal>

@@ -33,9 +33,6 @@ void keyboard_discard_line();
 // Gives the terminal back its own settings (after key reading).
 void keyboard_restore();
 
-// Whether standard output is a terminal.
-bool screen_is_terminal();
-
 // Whether escape sequences may be sent to standard output: always to a file
 // or a pipe (their bytes are part of the output), to a terminal only when
 // TERM names one that understands them (set, not empty and not "dumb").
@@ -52,10 +49,3 @@ void screen_block_cursor(bool block);
 // when the program is again in the terminal's foreground.
 void keyboard_restore_now();
 void keyboard_resume_now();
-
-// The test seam for in-process use: from now on standard input is replaced
-// by these bytes, read like a pipe that holds them and then ends.  The bytes
-// must stay in place while they are read.  keyboard_use_standard_input goes
-// back to the real standard input; both forget everything buffered.
-void keyboard_use_text(const char* bytes, std::size_t count);
-void keyboard_use_standard_input();

@@ -1,4 +1,4 @@
-#include <kravon/platform/streams.h>
+#include <platform/streams.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -38,4 +38,9 @@ int stream_output_error(std::FILE* stream) {
     if (closed_at_start[fd]) return EBADF;
     if (first_error[fd] == 0) first_error[fd] = error;
     return first_error[fd];
+}
+
+bool stream_is_terminal(std::FILE* stream) {
+    const int handle = fileno(stream);
+    return handle >= 0 && isatty(handle) != 0;
 }

@@ -1,9 +1,10 @@
-#include <kravon/program_info.h>
+#include <kit/program_info.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include <kravon/platform/streams.h>
+#include <platform/signals.h>
+#include <platform/streams.h>
 #include <kravon/version.h>
 
 int answer_help_or_version(int argc, char** argv, const ProgramInfo& program) {
@@ -19,4 +20,9 @@ int answer_help_or_version(int argc, char** argv, const ProgramInfo& program) {
     if (error == 0) return 0;
     std::fprintf(stderr, "%s: standard output could not be written: %s\n", program.name, std::strerror(error));
     return program.output_failed_exit;
+}
+
+int end_program(int status) {
+    if (status == exit_broken_pipe) end_by_broken_pipe();
+    return status;
 }

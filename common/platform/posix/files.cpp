@@ -1,4 +1,4 @@
-#include <kravon/platform/files.h>
+#include <platform/files.h>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -36,6 +37,15 @@ std::string match_component(const std::string& directory, const std::string& nam
     }
     closedir(listing);
     return found;
+}
+
+
+const char* data_file_kind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
 }
 
 }  // namespace
@@ -239,4 +249,26 @@ int file_sync(int handle) {
         if (errno != EINTR) return saved_error = errno;
     }
     return 0;
+}
+
+OpenedDataFile open_data_file(const std::string& host_path, bool for_update) {
+    const int handle = open(host_path.c_str(), (for_update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0) return {-1, errno, nullptr};
+    struct stat info{};
+    if (fstat(handle, &info) != 0) {
+        const int error = errno;
+        close(handle);
+        return {-1, error, nullptr};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        close(handle);
+        return {-1, 0, data_file_kind(info.st_mode)};
+    }
+    fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+    return {handle, 0, nullptr};
+}
+
+std::string open_failure_reason(const OpenedDataFile& opened) {
+    if (opened.not_regular != nullptr) return std::string("is ") + opened.not_regular + ", not a data file";
+    return std::strerror(opened.error);
 }

@@ -40,6 +40,20 @@ enum class SeekFrom { start, current, end };
 long file_seek(int handle, long offset, SeekFrom from);
 void file_close(int handle);
 
+// A data file of a world opened as every reader of a world opens it, for
+// reading only (or, for_update, for reading and writing): never blocking (a
+// FIFO cannot hang the open), and never taking anything but a regular file
+// for a data file.
+struct OpenedDataFile {
+    int handle;               // the handle, or -1
+    int error;                // the error number of a failed open (ENOENT: the file is missing), else 0
+    const char* not_regular;  // for a file that exists but is no regular file: what it is ("a directory", ...)
+};
+OpenedDataFile open_data_file(const std::string& host_path, bool for_update = false);
+// The reason of a failed open in words: the system's text for the error, or
+// "is <what it is>, not a data file".
+std::string open_failure_reason(const OpenedDataFile& opened);
+
 // The system's error number of the last failed call.
 int file_last_error();
 // Records error as the last failure and returns -1, for failures found

@@ -11,6 +11,7 @@ struct ReplacingFile {
     std::FILE* stream;  // nullptr when the temporary file could not be made
     std::string temporary_path;
     std::string final_path;
+    char* cleanup_entry;  // the temporary name on the signal module's cleanup list
 };
 
 // Creates the temporary file in the target's directory, readable and
@@ -28,6 +29,4 @@ int finish_replacing_file(ReplacingFile& file);
 
 // Closes and removes the temporary file; the target stays as it was.
 void abandon_replacing_file(ReplacingFile& file);
-
-// Whether the stream's descriptor is a terminal.
 

@@ -1,13 +1,14 @@
-#include <kravon/platform/replacing_file.h>
+#include <platform/replacing_file.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 
-#include <kravon/platform/files.h>
-#include <kravon/platform/staging.h>
+#include <platform/files.h>
+#include <platform/signals.h>
 
 namespace {
 
@@ -23,32 +24,32 @@ std::string base_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-mode_t current_umask() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return mask;
-}
-
 }  // namespace
 
 int begin_replacing_file(const std::string& final_path, ReplacingFile& file) {
-    file = {nullptr, "", final_path};
-    // A hidden name beside the target, so the rename never crosses a file system.
-    // Made through the staging module, which keeps the name where the ending
-    // signals find it: a run stopped by a signal leaves no temporary file.
-    const std::string pattern = directory_of(final_path) + "/." + base_of(final_path) + ".XXXXXX";
-    std::string name;
-    const int handle = staging_create_temporary(pattern, name);
-    if (handle < 0) return file_last_error();
-    // The file is made private; a finished file gets what the umask allows.
-    if (fchmod(handle, 0666 & ~current_umask()) != 0 || (file.stream = fdopen(handle, "wb")) == nullptr) {
+    file = {nullptr, "", final_path, nullptr};
+    // A hidden name beside the target, so the rename never crosses a file
+    // system.  It is on the cleanup list before the file exists (mkostemp
+    // fills in the name there), so a run ended by a signal leaves no
+    // temporary file.
+    char* entry = add_cleanup_path(directory_of(final_path) + "/." + base_of(final_path) + ".XXXXXX", CleanupKind::file);
+    if (entry == nullptr) return ENAMETOOLONG;
+    const int handle = mkostemp(entry, O_CLOEXEC);
+    if (handle < 0) {
         const int error = errno;
-        close(handle);
-        unlink(name.c_str());
-        staging_forget_temporary();
+        drop_cleanup_path(entry);
         return error;
     }
-    file.temporary_path = name;
+    // The file is made private; a finished file gets what the umask allows.
+    if (fchmod(handle, static_cast<mode_t>(0666 & ~file_creation_mask())) != 0 ||
+        (file.stream = fdopen(handle, "wb")) == nullptr) {
+        const int error = errno;
+        close(handle);
+        remove_cleanup_path(entry);
+        return error;
+    }
+    file.temporary_path = entry;
+    file.cleanup_entry = entry;
     return 0;
 }
 
@@ -58,16 +59,20 @@ int finish_replacing_file(ReplacingFile& file) {
     if (std::fclose(file.stream) != 0 && error == 0) error = errno;
     file.stream = nullptr;
     if (error == 0 && std::rename(file.temporary_path.c_str(), file.final_path.c_str()) != 0) error = errno;
-    if (error != 0) unlink(file.temporary_path.c_str());
     // Only now: a signal in between finds the name gone, which is harmless.
-    staging_forget_temporary();
+    if (error != 0) {
+        remove_cleanup_path(file.cleanup_entry);
+    } else {
+        drop_cleanup_path(file.cleanup_entry);
+    }
+    file.cleanup_entry = nullptr;
     return error;
 }
 
 void abandon_replacing_file(ReplacingFile& file) {
     if (file.stream != nullptr) std::fclose(file.stream);
     file.stream = nullptr;
-    if (!file.temporary_path.empty()) unlink(file.temporary_path.c_str());
-    staging_forget_temporary();
+    if (file.cleanup_entry != nullptr) remove_cleanup_path(file.cleanup_entry);
+    file.cleanup_entry = nullptr;
 }
 

@@ -9,7 +9,8 @@
 // stop keys themselves still make the system drop what is typed but not yet
 // read, so that no half-typed password is left for the shell.)
 
-#include <kravon/platform/keyboard.h>
+#include <platform/seams.h>
+#include <platform/keyboard.h>
 
 #include <termios.h>
 #include <unistd.h>
@@ -21,7 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <kravon/platform/signals.h>
+#include <platform/signals.h>
+#include <platform/streams.h>
 
 namespace {
 
@@ -178,16 +180,15 @@ void keyboard_restore() {
     }
 }
 
-bool screen_is_terminal() { return isatty(STDOUT_FILENO) != 0; }
 
 bool screen_takes_escapes() {
-    if (!screen_is_terminal()) return true;
+    if (!stream_is_terminal(stdout)) return true;
     const char* term = std::getenv("TERM");
     return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
 }
 
 void screen_block_cursor(bool block) {
-    if (!screen_is_terminal() || !screen_takes_escapes()) return;
+    if (!stream_is_terminal(stdout) || !screen_takes_escapes()) return;
     if (block) {
         register_exit_handler();
         install_ending_signals();

@@ -1,0 +1,276 @@
+// Reading a world.
+//
+// The files are all opened first, under the reading lock, and read after
+// it is released: an open file is the file that was opened, so whatever a
+// maker does to the names afterwards, the reader goes on with one world.
+// The sector file is read in one read into the caller's array: what the
+// file does not hold (records past the end of a short or missing file, and a
+// last record cut off inside) is zero, empty sea owned by the deity, never a
+// copy of an earlier record.  The file is trusted for nothing: values that
+// would index a table are checked where they are used; here they are only
+// looked at, so that the operator hears about a damaged file once.
+
+#include <kravon/world_reading.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstring>
+
+#include <kravon/tables.h>
+#include <platform/files.h>
+#include <platform/folder_lock.h>
+
+// The one place the world's folder is named; every path of its files is
+// made from it.
+#define KRV_WORLD_FOLDER ".\\DATA"
+
+const char world_folder_path[] = KRV_WORLD_FOLDER;
+
+const char sector_file_path[] = KRV_WORLD_FOLDER "\\krvsect";
+const char nation_file_path[] = KRV_WORLD_FOLDER "\\krvnat";
+const char news_file_path[] = KRV_WORLD_FOLDER "\\krvnews";
+const char ship_file_path[] = KRV_WORLD_FOLDER "\\krvship";
+const char telegram_file_prefix[] = KRV_WORLD_FOLDER "\\krvtel";
+const char treaty_file_path[] = KRV_WORLD_FOLDER "\\krvtreat";
+const char loan_file_path[] = KRV_WORLD_FOLDER "\\krvloan";
+// The creator has always named its log in lower case; DOS takes it for the
+// same folder, and so does the path mapping here.
+const char creation_log_path[] = ".\\data\\logfile";
+
+#define KRV_TELEGRAM_FILE(digits) {"telegram_" digits, KRV_WORLD_FOLDER "\\krvtel" digits, 0}
+
+const WorldFileEntry world_file_table[world_file_count] = {
+    // key, path, record size
+    {"nation", nation_file_path, sizeof(NationRecord)},
+    {"sector", sector_file_path, sizeof(SectorRecord)},
+    {"ship", ship_file_path, sizeof(ShipRecord)},
+    KRV_TELEGRAM_FILE("00"),
+    KRV_TELEGRAM_FILE("01"),
+    KRV_TELEGRAM_FILE("02"),
+    KRV_TELEGRAM_FILE("03"),
+    KRV_TELEGRAM_FILE("04"),
+    KRV_TELEGRAM_FILE("05"),
+    KRV_TELEGRAM_FILE("06"),
+    KRV_TELEGRAM_FILE("07"),
+    {"treaty", treaty_file_path, 0},
+    {"loan", loan_file_path, 0},
+    {"news", news_file_path, sizeof(NewsRecord)},
+    {"log", creation_log_path, 0},
+};
+static_assert(country_count == 8, "one telegram file per country in the table above");
+
+namespace {
+
+void reset(OpenWorld& world) {
+    world.folder_found = false;
+    for (int kind = 0; kind < world_file_count; ++kind) {
+        world.handle[kind] = -1;
+        world.missing[kind] = true;
+        world.size[kind] = 0;
+        world.host_path[kind].clear();
+    }
+}
+
+// The world's folder locked shared, waiting (and saying so once) while a
+// maker moves its files into place; -1 with errno when it cannot be locked.
+int lock_for_reading(const WorldReader& reader, const std::string& folder) {
+    int lock = lock_world_for_reading(folder, false);
+    if (lock < 0 && errno == EWOULDBLOCK) {
+        std::fprintf(reader.console, "%s: waiting for a world creation in this directory to end\n", reader.program);
+        std::fflush(reader.console);
+        lock = lock_world_for_reading(folder, true);
+    }
+    return lock;
+}
+
+// Opens one file of the world: done also for a missing one.
+WorldReading open_one(const WorldReader& reader, int kind, OpenWorld& world) {
+    const OpenedDataFile opened = open_data_file(world.host_path[kind]);
+    if (opened.handle < 0) {
+        world.missing[kind] = opened.not_regular == nullptr && opened.error == ENOENT;
+        if (world.missing[kind]) return WorldReading::done;
+        return report_unreadable_file(reader, world_file_table[kind].path, open_failure_reason(opened).c_str());
+    }
+    world.handle[kind] = opened.handle;
+    world.missing[kind] = false;
+    const long end = file_seek(opened.handle, 0, SeekFrom::end);
+    file_seek(opened.handle, 0, SeekFrom::start);
+    world.size[kind] = end < 0 ? 0 : end;
+    return WorldReading::done;
+}
+
+void print_no_world(const WorldReader& reader) {
+    std::fprintf(reader.console, "%s: there is no world in this directory (no %s); krvcre makes one\n", reader.program,
+                 nation_file_path);
+}
+
+// The first record of the array whose designation is outside the table, or -1.
+int32_t first_unknown_designation(const SectorRecord* sectors, int32_t records) {
+    for (int32_t i = 0; i < records; ++i) {
+        if (sectors[i].designation >= designation_count) return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+WorldReading open_world(const WorldReader& reader, const bool* wanted, OpenWorld& world) {
+    reset(world);
+    const std::string folder = dos_path_to_host(world_folder_path);
+    const int lock = lock_for_reading(reader, folder);
+    if (lock < 0) {
+        // No folder is no world, which the caller says in its way.
+        if (errno == ENOENT) return WorldReading::done;
+        return report_unreadable_file(reader, world_folder_path, std::strerror(errno));
+    }
+    world.folder_found = true;
+    WorldReading result = WorldReading::done;
+    for (int kind = 0; kind < world_file_count && result == WorldReading::done; ++kind) {
+        const bool tells_world = kind == nation_world_file || kind == sector_world_file;
+        if (wanted != nullptr && !wanted[kind] && !tells_world) {
+            world.missing[kind] = false;
+            continue;
+        }
+        world.host_path[kind] = dos_path_to_host(world_file_table[kind].path);
+        if (wanted == nullptr || wanted[kind]) {
+            result = open_one(reader, kind, world);
+        } else {
+            // Only looked at: whether there is a world here.
+            world.missing[kind] = entry_status(world.host_path[kind]).kind == EntryKind::missing;
+        }
+    }
+    unlock_world(lock);
+    if (result != WorldReading::done) close_world(world);
+    return result;
+}
+
+void close_world(OpenWorld& world) {
+    for (int& handle : world.handle) {
+        if (handle >= 0) file_close(handle);
+        handle = -1;
+    }
+}
+
+bool world_exists(const OpenWorld& world) {
+    return world.folder_found && (!world.missing[nation_world_file] || !world.missing[sector_world_file]);
+}
+
+WorldReading refuse_missing_world(const WorldReader& reader, const OpenWorld& world) {
+    if (world_exists(world)) return WorldReading::done;
+    print_no_world(reader);
+    return WorldReading::no_world;
+}
+
+WorldReading load_nations(const WorldReader& reader, const OpenWorld& world, NationRecord (&nations)[country_count]) {
+    const int handle = world.handle[nation_world_file];
+    long got = 0;
+    if (handle >= 0) {
+        file_seek(handle, 0, SeekFrom::start);
+        got = file_read(handle, nations, sizeof nations);
+        if (got < 0) return report_unreadable_file(reader, nation_file_path, std::strerror(file_last_error()));
+    }
+    if (got == static_cast<long>(sizeof nations)) return WorldReading::done;
+    // The records are read in order, so the first that is not whole is the one named.
+    std::fprintf(reader.printout, "Ooops, couldn't read nation %ld\n", got / static_cast<long>(sizeof(NationRecord)));
+    if (handle < 0 && world.missing[nation_world_file]) print_no_world(reader);
+    return WorldReading::nation_unreadable;
+}
+
+WorldReading load_sectors(const WorldReader& reader, const OpenWorld& world, SectorRecord (&sectors)[sector_count]) {
+    const int handle = world.handle[sector_world_file];
+    long got = 0;
+    if (handle >= 0) {
+        file_seek(handle, 0, SeekFrom::start);
+        got = file_read(handle, sectors, sizeof sectors);
+        if (got < 0) return report_unreadable_file(reader, sector_file_path, std::strerror(file_last_error()));
+    }
+    // A record cut off by the end of the file is no record: it is zero too.
+    const auto whole = static_cast<int32_t>(got / static_cast<long>(sizeof(SectorRecord)));
+    std::memset(&sectors[whole], 0, static_cast<std::size_t>(sector_count - whole) * sizeof(SectorRecord));
+
+    const int32_t unknown = first_unknown_designation(sectors, whole);
+    warn_about_sector_file(reader, world, whole, unknown, unknown >= 0 ? sectors[unknown].designation : 0);
+    return WorldReading::done;
+}
+
+void warn_about_sector_file(const WorldReader& reader, const OpenWorld& world, int64_t whole, int64_t unknown,
+                            int designation) {
+    // One warning, about whichever comes first in the file.
+    if (unknown >= 0) {
+        char problem[96];
+        std::snprintf(problem, sizeof problem, "designation %d is not in the table (shown as \"?\")", designation);
+        warn_damaged_file(reader, sector_world_file, unknown, problem);
+    } else if (world.handle[sector_world_file] < 0) {
+        // Without a nation file there is no world here at all, which is said
+        // in one line of its own.
+        if (world.missing[sector_world_file] && !world.missing[nation_world_file]) {
+            warn_missing_file(reader, sector_world_file, "every sector reads as zero (sea of the deity)");
+        }
+    } else if (whole < sector_count) {
+        warn_damaged_file(reader, sector_world_file, whole,
+                          "the file ends before this record is whole (it and the rest read as zero)");
+    }
+}
+
+void warn_about_nation_file(const WorldReader& reader, const OpenWorld& world) {
+    constexpr auto nation_size = static_cast<int64_t>(sizeof(NationRecord));
+    if (world.missing[nation_world_file]) {
+        warn_missing_file(reader, nation_world_file, "no country can be read");
+    } else if (world.handle[nation_world_file] >= 0 && world.size[nation_world_file] < nation_size * country_count) {
+        warn_damaged_file(reader, nation_world_file, world.size[nation_world_file] / nation_size,
+                          "the file ends before this record is whole");
+    }
+}
+
+void start_world_stream(int handle, int kind, WorldStream& stream) {
+    stream.kind = kind;
+    stream.handle = handle;
+    stream.unit = world_file_table[kind].record_size > 0 ? world_file_table[kind].record_size : 1;
+    stream.next_record = 0;
+    stream.ended = stream.handle < 0;
+    if (stream.handle >= 0) file_seek(stream.handle, 0, SeekFrom::start);
+}
+
+WorldReading next_world_block(const WorldReader& reader, WorldStream& stream, WorldBlock& block) {
+    block = {stream.chunk, stream.next_record, 0, 0, true};
+    if (stream.ended) return WorldReading::done;
+    // Whole records only, so that a block never ends inside one while the file goes on.
+    const std::size_t room = world_chunk_size - world_chunk_size % stream.unit;
+    const long got = file_read(stream.handle, stream.chunk, room);
+    if (got < 0) {
+        stream.ended = true;
+        return report_unreadable_file(reader, world_file_table[stream.kind].path, std::strerror(file_last_error()));
+    }
+    const auto bytes = static_cast<std::size_t>(got);
+    block.whole = static_cast<int32_t>(bytes / stream.unit);
+    block.tail = bytes % stream.unit;
+    block.last = bytes < room;
+    stream.next_record += block.whole;
+    stream.ended = block.last;
+    return WorldReading::done;
+}
+
+void warn_damaged_file(const WorldReader& reader, int kind, int64_t record, const char* problem) {
+    std::fprintf(reader.console, "%s: warning: damaged file %s, first bad record %" PRId64 ": %s\n", reader.program,
+                 world_file_table[kind].path, record, problem);
+}
+
+void warn_missing_file(const WorldReader& reader, int kind, const char* read_instead) {
+    std::fprintf(reader.console, "%s: warning: missing file %s: %s\n", reader.program, world_file_table[kind].path,
+                 read_instead);
+}
+
+WorldReading report_unreadable_file(const WorldReader& reader, const char* path, const char* reason) {
+    std::fprintf(reader.console, "%s: cannot read %s: %s\n", reader.program, path, reason);
+    return WorldReading::unreadable;
+}
+
+int open_world_file_for_update(int kind, std::string& reason) {
+    const OpenedDataFile opened = open_data_file(dos_path_to_host(world_file_table[kind].path), true);
+    if (opened.handle < 0) reason = open_failure_reason(opened);
+    return opened.handle;
+}
+
+void close_world_file(int handle) {
+    if (handle >= 0) file_close(handle);
+}

@@ -1,0 +1,236 @@
+// The world as every reader of the kit reads it: krvprt, krvmap and krvdump
+// run on the same situations, each expected to say the same words (with its
+// own name in front) and to end with the same status, and a creation at
+// work in the same directory holding them back only while it moves its files.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+struct Reader {
+    const char* name;
+    const char* path;
+    std::vector<std::string> args;  // krvmap draws into picture.png
+    std::string keys;               // the deity of the 777 world and its password
+    bool writes_picture;
+};
+
+const Reader readers[] = {
+    {"krvprt", KRVPRT_PATH, {}, "0tide5\n", false},
+    {"krvmap", KRVMAP_PATH, {"-o", "picture.png"}, "0tide5\n", true},
+    {"krvdump", KRVDUMP_PATH, {}, "", false},
+};
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The 777 world of the quick start, made by the creator.
+void make_world(const TempDir& dir, const std::string& seed = "777") {
+    const RunResult made = run_program(KRVCRE_PATH, {seed}, "Highland\nWarden\ntide5\n", dir.path);
+    ASSERT_EQ(made.status, 0) << made.out;
+}
+
+// What a reader wrote: its picture, or its standard output.
+std::string output_of(const Reader& reader, const TempDir& dir, const RunResult& run) {
+    if (!reader.writes_picture) return run.out;
+    return path_exists(dir / "picture.png") ? read_file(dir / "picture.png") : "";
+}
+
+RunResult run_reader(const Reader& reader, const TempDir& dir) {
+    unlink((dir / "picture.png").c_str());
+    return run_program(reader.path, reader.args, reader.keys, dir.path);
+}
+
+struct Situation {
+    const char* what;
+    std::function<void(const TempDir&)> arrange;
+    std::string line;  // after "<program>: "
+    int status;
+};
+
+void replace_with_fifo(const TempDir& dir, const char* name) {
+    unlink((dir / name).c_str());
+    ASSERT_EQ(mkfifo((dir / name).c_str(), 0644), 0);
+}
+
+void replace_with_directory(const TempDir& dir, const char* name) {
+    unlink((dir / name).c_str());
+    ASSERT_EQ(mkdir((dir / name).c_str(), 0755), 0);
+}
+
+}  // namespace
+
+TEST(WorldReaders, EveryReaderSaysTheSameWordsWithTheSameStatus) {
+    const std::string no_world = "there is no world in this directory (no .\\DATA\\krvnat); krvcre makes one\n";
+    const Situation situations[] = {
+        {"no DATA", [](const TempDir&) {}, no_world, 3},
+        {"an empty DATA", [](const TempDir& dir) { mkdir((dir / "DATA").c_str(), 0755); }, no_world, 3},
+        {"the sector file a FIFO",
+         [](const TempDir& dir) {
+             make_world(dir);
+             replace_with_fifo(dir, "DATA/krvsect");
+         },
+         "cannot read .\\DATA\\krvsect: is a FIFO, not a data file\n", 3},
+        {"the nation file a directory",
+         [](const TempDir& dir) {
+             make_world(dir);
+             replace_with_directory(dir, "DATA/krvnat");
+         },
+         "cannot read .\\DATA\\krvnat: is a directory, not a data file\n", 3},
+        {"the sector file a directory",
+         [](const TempDir& dir) {
+             make_world(dir);
+             replace_with_directory(dir, "DATA/krvsect");
+         },
+         "cannot read .\\DATA\\krvsect: is a directory, not a data file\n", 3},
+        {"the sector file cut off",
+         [](const TempDir& dir) {
+             make_world(dir);
+             ASSERT_EQ(truncate((dir / "DATA/krvsect").c_str(), 100000), 0);
+         },
+         "warning: damaged file .\\DATA\\krvsect, first bad record 3125: the file ends before this record is "
+         "whole (it and the rest read as zero)\n",
+         0},
+        {"the sector file missing",
+         [](const TempDir& dir) {
+             make_world(dir);
+             unlink((dir / "DATA/krvsect").c_str());
+         },
+         "warning: missing file .\\DATA\\krvsect: every sector reads as zero (sea of the deity)\n", 0},
+    };
+    for (const Situation& situation : situations) {
+        TempDir dir;
+        situation.arrange(dir);
+        for (const Reader& reader : readers) {
+            const RunResult run = run_reader(reader, dir);
+            const std::string context = std::string(reader.name) + ", " + situation.what + ":\n" + run.err;
+            EXPECT_EQ(run.status, situation.status) << context;
+            EXPECT_TRUE(has(run.err, std::string(reader.name) + ": " + situation.line)) << context;
+            // A reading that fails warns about nothing else.
+            if (situation.status != 0) {
+                EXPECT_FALSE(has(run.err, "warning")) << context;
+            }
+            if (situation.status != 0 && reader.name != std::string("krvprt")) {
+                EXPECT_EQ(output_of(reader, dir, run), "") << context << ": no picture and no document";
+            }
+            if (situation.status == 0) {
+                EXPECT_NE(output_of(reader, dir, run), "") << context;
+            }
+        }
+    }
+}
+
+namespace {
+
+// A reader started in the background, its output streams into files.
+struct BackgroundRun {
+    pid_t pid;
+    std::string out_path;
+    std::string err_path;
+};
+
+BackgroundRun start_reader(const Reader& reader, const TempDir& dir, const std::string& name) {
+    BackgroundRun run{-1, dir / (name + ".out"), dir / (name + ".err")};
+    unlink((dir / "picture.png").c_str());
+    int in_pipe[2];
+    if (pipe(in_pipe) != 0) return run;
+    std::vector<std::string> words = {reader.path};
+    words.insert(words.end(), reader.args.begin(), reader.args.end());
+    run.pid = fork();
+    if (run.pid == 0) {
+        dup2(in_pipe[0], 0);
+        close(in_pipe[0]);
+        close(in_pipe[1]);
+        const int out = open(run.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(run.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.path.c_str()) != 0) _exit(126);
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    if (write(in_pipe[1], reader.keys.data(), reader.keys.size()) != static_cast<ssize_t>(reader.keys.size())) {
+        ADD_FAILURE() << "keys";
+    }
+    close(in_pipe[1]);
+    return run;
+}
+
+// Waits until the file holds text, for a few seconds at most.
+bool wait_for_text(const std::string& path, const std::string& text) {
+    for (int step = 0; step < 500; ++step) {
+        if (has(read_file(path), text)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+int wait_for_end(pid_t pid) {
+    int raw = 0;
+    waitpid(pid, &raw, 0);
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+}
+
+}  // namespace
+
+// A creator that asks its questions (here held just before the first one,
+// with its making lock) holds no reader back: each reads the old world at once.
+TEST(WorldReaders, ACreatorAtItsQuestionsHoldsNoReaderBack) {
+    TempDir dir;
+    make_world(dir);
+    for (const Reader& reader : readers) {
+        const RunResult before = run_reader(reader, dir);
+        ASSERT_EQ(before.status, 0) << reader.name << before.err;
+        const std::string old_output = output_of(reader, dir, before);
+
+        PausedRun creator = start_paused(KRVCRE_PATH, {"-cream", "5"}, "Other\nRep\nabc\n", dir.path, {}, "locked");
+        ASSERT_TRUE(creator.stopped) << reader.name;
+        const RunResult during = run_reader(reader, dir);
+        EXPECT_EQ(during.status, 0) << reader.name << during.err;
+        EXPECT_FALSE(has(during.err, "waiting")) << reader.name;
+        EXPECT_EQ(output_of(reader, dir, during), old_output) << reader.name << ": the old world";
+        EXPECT_EQ(finish_paused(creator, SIGTERM), 128 + SIGTERM);
+    }
+}
+
+// A creator half way through moving its files into place: each reader says
+// once that it waits, and then reads the new world whole.
+TEST(WorldReaders, ACreatorMovingItsFilesMakesReadersWaitForTheWholeNewWorld) {
+    const std::string waiting = ": waiting for a world creation in this directory to end\n";
+    for (const Reader& reader : readers) {
+        TempDir dir;
+        make_world(dir);
+        PausedRun creator = start_paused(KRVCRE_PATH, {"-cream", "5"}, "Highland\nWarden\ntide5\n", dir.path, {}, "moving");
+        ASSERT_TRUE(creator.stopped) << reader.name;
+        const BackgroundRun waiting_run = start_reader(reader, dir, reader.name);
+        ASSERT_GT(waiting_run.pid, 0);
+        EXPECT_TRUE(wait_for_text(waiting_run.err_path, reader.name + waiting)) << reader.name;
+        EXPECT_EQ(finish_paused(creator, 0), 0) << reader.name;
+        EXPECT_EQ(wait_for_end(waiting_run.pid), 0) << reader.name << read_file(waiting_run.err_path);
+        const std::string err = read_file(waiting_run.err_path);
+        EXPECT_EQ(err.find(waiting), err.rfind(waiting)) << reader.name << ": said once";
+        const std::string output =
+            reader.writes_picture ? read_file(dir / "picture.png") : read_file(waiting_run.out_path);
+
+        // What the reader makes of the new world when nothing is moving.
+        const RunResult after = run_reader(reader, dir);
+        ASSERT_EQ(after.status, 0) << reader.name;
+        EXPECT_EQ(output, output_of(reader, dir, after)) << reader.name << ": the new world whole";
+        EXPECT_TRUE(has(read_file(dir / "DATA/logfile"), "World creation number = 5")) << reader.name;
+    }
+}
