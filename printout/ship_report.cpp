@@ -58,8 +58,8 @@ constexpr ShipTypeEntry unknown_ship_type = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
 bool ship_type_is_known(int8_t type) { return type >= 0 && type < ship_type_count; }
 
 // Record n of the ship file into the record: its byte count, or -1.
-long read_ship_record(int64_t n, ShipRecord& ship) {
-    if (file_seek(ship_file, static_cast<long>(n * ship_size), SeekFrom::start) < 0) return -1;
+int64_t read_ship_record(int64_t n, ShipRecord& ship) {
+    if (file_seek(ship_file, n * ship_size, SeekFrom::start) < 0) return -1;
     return file_read(ship_file, &ship, sizeof ship);
 }
 
@@ -120,7 +120,7 @@ constexpr std::size_t ship_line_room = 160;
 // with n; the type's name; the relative x and y; the fleet letter and "$" or
 // a space for the dollar flag; efficiency; c/m, shells; guns, planes; ore,
 // gold, mobility; the range.
-void put_ship_line(int64_t n, const ShipRecord& ship, bool defuse) {
+void put_ship_line(int64_t n, const ShipRecord& ship, Shown fleet_shown) {
     char* at = output_cursor(ship_line_room);
     at = decimal_at(at, n, 3);
     at = text_at(at, "  ");
@@ -131,7 +131,7 @@ void put_ship_line(int64_t n, const ShipRecord& ship, bool defuse) {
     at = decimal_left_at(at, ship.y, 3);
     at = text_at(at, "   ");
     // The fleet letter is the players' text: defused where it reaches a terminal.
-    *at++ = shown_character(ship.fleet, defuse);
+    at = shown_character_at(at, ship.fleet, fleet_shown);
     *at++ = ' ';
     *at++ = ship.dollar_flag != 0 ? '$' : ' ';
     *at++ = ' ';
@@ -239,7 +239,7 @@ int print_ship_report(std::FILE* out, int16_t p) {
     start_world_stream(ship_file, ship_world_file, ship_stream);
     forget_range_texts(nation.range_base);
     prepare_type_columns();
-    const bool defuse = shows_on_terminal(out);
+    const Shown fleet_shown = shown_on(out);
     output_start(out);
     int64_t listed = 0;
     for (;;) {
@@ -253,7 +253,7 @@ int print_ship_report(std::FILE* out, int16_t p) {
             ShipRecord& ship = ships[i];
             make_ship_relative(ship);
             if (p != 0 && static_cast<uint8_t>(ship.owner) != p) continue;
-            put_ship_line(block.first_record + i, ship, defuse);
+            put_ship_line(block.first_record + i, ship, fleet_shown);
             ++listed;
         }
         if (block.last) break;

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include <platform/streams.h>
+
 OutputBuffer output_buffer = {nullptr, 0, 0, {}};
 
 namespace {
@@ -9,7 +11,7 @@ namespace {
 void write_to_stream(const char* bytes, std::size_t count) {
     if (output_buffer.error != 0 || count == 0) return;
     errno = 0;
-    if (std::fwrite(bytes, 1, count, output_buffer.out) != count) output_buffer.error = errno != 0 ? errno : EIO;
+    if (std::fwrite(bytes, 1, count, output_buffer.out) != count) output_buffer.error = failed_write_error();
 }
 
 }  // namespace

@@ -6,12 +6,21 @@
 
 bool shows_on_terminal(std::FILE* stream) { return stream_is_terminal(stream); }
 
+Shown shown_on(std::FILE* stream) {
+    if (!shows_on_terminal(stream)) return Shown::as_is;
+    return stream_takes_utf8(stream) ? Shown::defused_utf8 : Shown::defused;
+}
+
 void put_shown_text(std::FILE* out, const char* text, std::size_t width) {
     const void* end = std::memchr(text, '\0', width);
     const std::size_t length = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : width;
-    if (!shows_on_terminal(out)) {
+    const Shown how = shown_on(out);
+    if (how == Shown::as_is) {
         std::fwrite(text, 1, length, out);
         return;
     }
-    for (std::size_t i = 0; i < length; ++i) std::fputc(shown_character(text[i], true), out);
+    for (std::size_t i = 0; i < length; ++i) {
+        char shown[2];
+        std::fwrite(shown, 1, static_cast<std::size_t>(shown_character_at(shown, text[i], how) - shown), out);
+    }
 }

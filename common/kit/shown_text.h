@@ -7,6 +7,10 @@
 // data text is shown as "?".  Output to a file or a pipe gets every byte as
 // the file holds it: a printout kept in a file stays the exact record of the
 // world.
+//
+// The texts are Latin-1.  A terminal that shows UTF-8 instead (a Windows
+// console set to code page 65001) gets each letter from 0xA0 up as its two
+// UTF-8 bytes; every other terminal gets the bytes as they are.
 #pragma once
 
 #include <cstddef>
@@ -21,9 +25,31 @@ constexpr bool is_control_byte(unsigned char c) { return c < 0x20 || c == 0x7F |
 // Whether data texts written to this stream must be defused: it is a terminal.
 bool shows_on_terminal(std::FILE* stream);
 
+// How data texts are shown on a stream.
+enum class Shown { as_is, defused, defused_utf8 };
+Shown shown_on(std::FILE* stream);
+
 // The byte as it may be shown: "?" for a control byte when defusing, else itself.
 inline char shown_character(char c, bool defuse) {
     return defuse && is_control_byte(static_cast<unsigned char>(c)) ? defused_character : c;
+}
+
+// The byte as it is shown, written at at: "?" for a control byte when
+// defusing, two bytes for a Latin-1 letter on a UTF-8 terminal, else itself.
+// Returns the place after it.
+inline char* shown_character_at(char* at, char c, Shown how) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (how == Shown::as_is) {
+        *at++ = c;
+    } else if (is_control_byte(byte)) {
+        *at++ = defused_character;
+    } else if (how == Shown::defused_utf8 && byte >= 0x80) {
+        *at++ = static_cast<char>(0xC0 | (byte >> 6));
+        *at++ = static_cast<char>(0x80 | (byte & 0x3F));
+    } else {
+        *at++ = c;
+    }
+    return at;
 }
 
 // The text up to its terminator, but never more than width bytes of it (a

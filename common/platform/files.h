@@ -31,13 +31,15 @@ int file_open_read_write(const std::string& host_path);
 int file_create(const std::string& host_path);
 
 // Transfers: the number of bytes moved, or -1 on an error.  A read keeps
-// reading until count bytes have arrived or the file ends.
-long file_read(int handle, void* buffer, std::size_t count);
-long file_write(int handle, const void* buffer, std::size_t count);
+// reading until count bytes have arrived or the file ends.  Counts and
+// positions are 64-bit on every system (long is 32 bits on Windows, and a
+// ship file of a hundred million records is larger than 2 GB).
+int64_t file_read(int handle, void* buffer, std::size_t count);
+int64_t file_write(int handle, const void* buffer, std::size_t count);
 
 enum class SeekFrom { start, current, end };
 // The new position, or -1.
-long file_seek(int handle, long offset, SeekFrom from);
+int64_t file_seek(int handle, int64_t offset, SeekFrom from);
 void file_close(int handle);
 
 // A data file of a world opened as every reader of a world opens it, for

@@ -19,6 +19,16 @@ void prepare_standard_streams();
 // full buffer saw, with nothing written after it, is reported as EIO.
 int stream_output_error(std::FILE* stream);
 
+// The error number of a write to a stream that has just failed: errno, with
+// a pipe whose reader has gone reported as EPIPE on every system (Windows
+// reports it in words of its own).  EIO when nothing says more.
+int failed_write_error();
+
 // Whether the stream writes to a terminal (a stream without a descriptor,
 // such as one in memory, does not).
 bool stream_is_terminal(std::FILE* stream);
+
+// Whether the stream is a terminal that shows UTF-8, so that the kit's
+// Latin-1 texts must be translated on their way there: a Windows console set
+// to code page 65001.  A POSIX terminal gets the bytes as they are.
+bool stream_takes_utf8(std::FILE* stream);

@@ -89,7 +89,7 @@ int file_create(const std::string& host_path) {
     return remember(open(host_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
 }
 
-long file_read(int handle, void* buffer, std::size_t count) {
+int64_t file_read(int handle, void* buffer, std::size_t count) {
     if (handle < 0) {
         saved_error = EBADF;
         return -1;
@@ -100,15 +100,15 @@ long file_read(int handle, void* buffer, std::size_t count) {
         if (got < 0) {
             if (errno == EINTR) continue;
             saved_error = errno;
-            return done > 0 ? static_cast<long>(done) : -1;
+            return done > 0 ? static_cast<int64_t>(done) : -1;
         }
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
     }
-    return static_cast<long>(done);
+    return static_cast<int64_t>(done);
 }
 
-long file_write(int handle, const void* buffer, std::size_t count) {
+int64_t file_write(int handle, const void* buffer, std::size_t count) {
     if (handle < 0) {
         saved_error = EBADF;
         return -1;
@@ -119,19 +119,19 @@ long file_write(int handle, const void* buffer, std::size_t count) {
         if (put < 0) {
             if (errno == EINTR) continue;
             saved_error = errno;
-            return done > 0 ? static_cast<long>(done) : -1;
+            return done > 0 ? static_cast<int64_t>(done) : -1;
         }
         if (put == 0) break;
         done += static_cast<std::size_t>(put);
     }
-    return static_cast<long>(done);
+    return static_cast<int64_t>(done);
 }
 
-long file_seek(int handle, long offset, SeekFrom from) {
+int64_t file_seek(int handle, int64_t offset, SeekFrom from) {
     const int whence = from == SeekFrom::start ? SEEK_SET : from == SeekFrom::current ? SEEK_CUR : SEEK_END;
-    const off_t position = lseek(handle, offset, whence);
+    const off_t position = lseek(handle, static_cast<off_t>(offset), whence);
     if (position < 0) saved_error = errno;
-    return static_cast<long>(position);
+    return static_cast<int64_t>(position);
 }
 
 void file_close(int handle) {

@@ -29,7 +29,7 @@ int stream_output_error(std::FILE* stream) {
     errno = 0;
     int error = 0;
     if (std::fflush(stream) != 0) {
-        error = errno != 0 ? errno : EIO;
+        error = failed_write_error();
     } else if (std::ferror(stream) != 0) {
         error = EIO;
     }
@@ -40,7 +40,11 @@ int stream_output_error(std::FILE* stream) {
     return first_error[fd];
 }
 
+int failed_write_error() { return errno != 0 ? errno : EIO; }
+
 bool stream_is_terminal(std::FILE* stream) {
     const int handle = fileno(stream);
     return handle >= 0 && isatty(handle) != 0;
 }
+
+bool stream_takes_utf8(std::FILE*) { return false; }

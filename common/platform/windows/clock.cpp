@@ -1,0 +1,91 @@
+// The clock on Windows, and the pause points of the test builds.
+//
+// A pause point cannot stop the program as SIGSTOP does; it waits instead.
+// The test that starts the program names two events after the program's
+// process id ("krv-pause-<pid>-reached" and "krv-pause-<pid>-go-on"): the
+// program sets the first when it reaches the point and waits for the second.
+// Meanwhile the test can look at the world, end the program (a console
+// Ctrl-C reaches its handler, as a signal reaches a stopped POSIX program
+// once it is continued) or let it go on.
+
+#include <platform/clock.h>
+
+#include <platform/seams.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "native.h"
+
+namespace {
+
+struct ClockSource {
+    bool fixed;
+    int32_t fixed_time;
+    const char* pause_point_name;  // where a test build holds the program
+};
+
+ClockSource clock_source = {false, 0, nullptr};
+
+HANDLE pause_event(const char* which) {
+    char name[64];
+    std::snprintf(name, sizeof name, "Local\\krv-pause-%lu-%s", GetCurrentProcessId(), which);
+    return OpenEventA(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, name);
+}
+
+}  // namespace
+
+int32_t clock_now() {
+    if (clock_source.fixed) return clock_source.fixed_time;
+    return static_cast<int32_t>(std::time(nullptr));
+}
+
+void clock_pause() {
+    if (clock_source.fixed) {
+        ++clock_source.fixed_time;
+        return;
+    }
+    // Sleep to just past the next second boundary rather than spin.
+    FILETIME now{};
+    GetSystemTimePreciseAsFileTime(&now);
+    const uint64_t ticks = (uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;  // 100 ns each
+    const uint64_t into_second = ticks % 10000000u;
+    Sleep(static_cast<DWORD>((10000000u - into_second) / 10000u + 1));
+}
+
+void clock_calendar_text(int32_t t, char text[26]) {
+    const std::time_t when = t;
+    std::tm local{};
+    localtime_s(&local, &when);
+    static const char* const weekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char full[64];
+    std::snprintf(full, sizeof full, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", weekdays[local.tm_wday % 7],
+                  months[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                  local.tm_year + 1900);
+    std::memcpy(text, full, 25);
+    text[25] = '\0';
+}
+
+void clock_use_test_time(int32_t t) {
+    clock_source.fixed = true;
+    clock_source.fixed_time = t;
+}
+
+void clock_use_real_time() { clock_source.fixed = false; }
+
+void pause_point(const char* stage) {
+    if (clock_source.pause_point_name == nullptr || std::strcmp(clock_source.pause_point_name, stage) != 0) return;
+    const HANDLE reached = pause_event("reached");
+    const HANDLE go_on = pause_event("go-on");
+    if (reached != nullptr && go_on != nullptr) {
+        SetEvent(reached);
+        WaitForSingleObject(go_on, INFINITE);
+    }
+    if (reached != nullptr) CloseHandle(reached);
+    if (go_on != nullptr) CloseHandle(go_on);
+}
+
+void clock_use_pause_point(const char* stage) { clock_source.pause_point_name = stage; }

@@ -1,0 +1,73 @@
+// The standard streams on Windows: binary, so that no byte of a printout, a
+// picture or a dump is ever translated (no carriage return before a line
+// feed, no end of file at Ctrl-Z); a console told by GetConsoleMode; and a
+// write to a pipe whose reader has gone reported as EPIPE, which is how the
+// programs know to end as on POSIX (Windows itself reports it as "the pipe is
+// being closed", which the C runtime turns into EINVAL).
+
+#include <platform/streams.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+
+#include "native.h"
+
+namespace {
+
+constexpr int standard_streams = 3;
+
+bool closed_at_start[standard_streams] = {false, false, false};
+// The error number of the first failure seen on standard output or error.
+int first_error[standard_streams] = {0, 0, 0};
+
+bool is_pipe_gone(DWORD error) {
+    return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
+}  // namespace
+
+void prepare_standard_streams() {
+    for (int fd = 0; fd < standard_streams; ++fd) {
+        if (_get_osfhandle(fd) < 0) {
+            closed_at_start[fd] = true;
+            const int null = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+            if (null >= 0 && null != fd) {
+                _dup2(null, fd);
+                _close(null);
+            }
+        }
+        _setmode(fd, _O_BINARY);
+    }
+}
+
+int failed_write_error() {
+    if (is_pipe_gone(GetLastError())) return EPIPE;
+    return errno != 0 ? errno : EIO;
+}
+
+int stream_output_error(std::FILE* stream) {
+    errno = 0;
+    SetLastError(ERROR_SUCCESS);
+    int error = 0;
+    if (std::fflush(stream) != 0) {
+        error = failed_write_error();
+    } else if (std::ferror(stream) != 0) {
+        error = EIO;
+    }
+    const int fd = _fileno(stream);
+    if (fd < 0 || fd >= standard_streams) return error;
+    if (closed_at_start[fd]) return EBADF;
+    if (first_error[fd] == 0) first_error[fd] = error;
+    return first_error[fd];
+}
+
+bool stream_is_terminal(std::FILE* stream) {
+    const int handle = _fileno(stream);
+    if (handle < 0) return false;
+    DWORD mode = 0;
+    return GetConsoleMode(native_handle(handle), &mode) != 0;
+}
+
+bool stream_takes_utf8(std::FILE* stream) { return stream_is_terminal(stream) && GetConsoleOutputCP() == CP_UTF8; }
