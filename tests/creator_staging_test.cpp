@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 
 #include <platform/files.h>
@@ -20,15 +21,18 @@ int stage(const std::string& name, const std::string& bytes) {
     bool folder_failed = false;
     const int handle = staging_create(name, 0644, folder_failed);
     EXPECT_GE(handle, 0) << name;
-    EXPECT_EQ(file_write(handle, bytes.data(), bytes.size()), static_cast<long>(bytes.size()));
+    EXPECT_EQ(file_write(handle, bytes.data(), bytes.size()), static_cast<int64_t>(bytes.size()));
     return handle;
 }
 
-// The move holds the ending signals for the rest of a creator's run; a test goes on.
+// The move holds the ending signals for the rest of a creator's run; a test
+// goes on.  (On Windows no console event comes to a test: nothing to release.)
 void release_held_signals() {
+#ifndef _WIN32
     sigset_t all;
     sigfillset(&all);
     sigprocmask(SIG_UNBLOCK, &all, nullptr);
+#endif
 }
 
 std::size_t entries_of(const std::string& path) {
@@ -44,7 +48,7 @@ TEST(StagedMoves, AFailedMoveTakesBackThoseAlreadyMade) {
     const int folder = folder_open(dir.path);
     ASSERT_GE(folder, 0);
     staging_use_folder(folder, dir.path);
-    for (const char* name : {"first", "second", "third"}) close(stage(name, std::string("new ") + name));
+    for (const char* name : {"first", "second", "third"}) stage(name, std::string("new ") + name);
 
     int failed = -1;
     const int error = staging_move_into_place({{"first", true}, {"second", false}, {"third", false}}, failed);
@@ -57,9 +61,10 @@ TEST(StagedMoves, AFailedMoveTakesBackThoseAlreadyMade) {
     EXPECT_EQ(read_file(dir / "third"), "in the way");
     remove_cleanup_paths();
     EXPECT_EQ(entries_of(dir.path), 2u);  // the staging folder is gone
-    close(folder);
+    file_close(folder);
 }
 
+#ifndef _WIN32
 TEST(StagedMoves, AllInPlaceAndTheOldFilesRemoved) {
     TempDir dir;
     write_file(dir / "first", "old first");
@@ -67,7 +72,7 @@ TEST(StagedMoves, AllInPlaceAndTheOldFilesRemoved) {
     const int folder = folder_open(dir.path);
     ASSERT_GE(folder, 0);
     staging_use_folder(folder, dir.path);
-    for (const char* name : {"first", "link", "new"}) close(stage(name, std::string("new ") + name));
+    for (const char* name : {"first", "link", "new"}) stage(name, std::string("new ") + name);
     int failed = -1;
     EXPECT_EQ(staging_move_into_place({{"first", true}, {"link", true}, {"new", false}}, failed), 0);
     release_held_signals();
@@ -76,5 +81,33 @@ TEST(StagedMoves, AllInPlaceAndTheOldFilesRemoved) {
     EXPECT_EQ(read_file(dir / "link"), "new link");  // the link itself was replaced
     EXPECT_EQ(read_file(dir / "new"), "new new");
     EXPECT_EQ(entries_of(dir.path), 3u);
-    close(folder);
+    file_close(folder);
 }
+#else
+// Windows: the same without the link, which needs a privilege there; and a
+// reader holding an old file open does not stop its replacement.
+TEST(StagedMoves, AllInPlaceAndTheOldFilesRemoved) {
+    TempDir dir;
+    write_file(dir / "first", "old first");
+    write_file(dir / "second", "old second");
+    std::FILE* reader = std::fopen((dir / "second").c_str(), "rb");
+    ASSERT_NE(reader, nullptr);
+    const int folder = folder_open(dir.path);
+    ASSERT_GE(folder, 0);
+    staging_use_folder(folder, dir.path);
+    for (const char* name : {"first", "second", "new"}) stage(name, std::string("new ") + name);
+    int failed = -1;
+    EXPECT_EQ(staging_move_into_place({{"first", true}, {"second", true}, {"new", false}}, failed), 0);
+    release_held_signals();
+    char held[16] = {};
+    EXPECT_EQ(std::fread(held, 1, sizeof held - 1, reader), 10u);
+    EXPECT_STREQ(held, "old second");  // the reader keeps the world it opened
+    std::fclose(reader);
+    staging_finish();
+    EXPECT_EQ(read_file(dir / "first"), "new first");
+    EXPECT_EQ(read_file(dir / "second"), "new second");
+    EXPECT_EQ(read_file(dir / "new"), "new new");
+    EXPECT_EQ(entries_of(dir.path), 3u);
+    file_close(folder);
+}
+#endif

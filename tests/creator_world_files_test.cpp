@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#ifndef _WIN32
+#include <sys/socket.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <unistd.h>
+#endif
 
 #include <csignal>
 #include <cstring>
@@ -41,9 +43,9 @@ Snapshot snapshot(const std::string& root) {
     Snapshot shot;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
         struct stat info{};
-        lstat(entry.path().c_str(), &info);
+        lstat(entry.path().string().c_str(), &info);
         std::string what = std::to_string(info.st_mode) + ":";
-        if (S_ISREG(info.st_mode)) what += read_file(entry.path());
+        if (S_ISREG(info.st_mode)) what += read_file(entry.path().string());
         if (S_ISLNK(info.st_mode)) what += fs::read_symlink(entry.path()).string();
         shot[fs::relative(entry.path(), root).string()] = what;
     }
@@ -99,6 +101,7 @@ const WorldFileName world_file_names[] = {
     {"logfile", ".\\data\\logfile"},
 };
 
+#ifndef _WIN32
 enum class Thing { directory, fifo, socket, device };
 
 // Puts something that is not a file in place of a world file; false when it cannot be made here.
@@ -132,8 +135,11 @@ const char* text_of(Thing thing) {
     return "";
 }
 
+#endif
+
 }  // namespace
 
+#ifndef _WIN32
 TEST(CreatorFaults, FileSizeLimitInsideTheNationAndSectorFiles) {
     struct Case {
         long limit;
@@ -164,7 +170,9 @@ TEST(CreatorFaults, FileSizeLimitInsideTheNationAndSectorFiles) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(fs::is_empty(fresh.path));
 }
+#endif
 
+#ifndef _WIN32
 TEST(CreatorFaults, ThingsThatAreNotFilesWhereWorldFilesBelong) {
     OldWorld old;
     for (Thing thing : {Thing::directory, Thing::fifo, Thing::socket, Thing::device}) {
@@ -189,7 +197,9 @@ TEST(CreatorFaults, ThingsThatAreNotFilesWhereWorldFilesBelong) {
     EXPECT_EQ(trial.status, 1);
     EXPECT_TRUE(ends_with(trial.out, "Creation of trial failed.\nkrvcre: trial: is a FIFO, not a regular file\n"));
 }
+#endif
 
+#ifndef _WIN32
 TEST(CreatorFaults, LinksAreReplacedNeverWrittenThrough) {
     OldWorld old;
     for (const WorldFileName& name : world_file_names) {
@@ -217,7 +227,9 @@ TEST(CreatorFaults, LinksAreReplacedNeverWrittenThrough) {
     EXPECT_EQ(sha256_hex(read_file(old.dir / "trial")), world_777_sector_sha256);
     EXPECT_EQ(read_file(old.dir / "outside"), "not part of any world");
 }
+#endif
 
+#ifndef _WIN32
 TEST(CreatorFaults, AStagingFolderThatCannotBeMade) {
     // Root may write anywhere: as root the creator runs as nobody, who owns the world.
     const PermissionsInForce in_force(krvcre);
@@ -240,6 +252,7 @@ TEST(CreatorFaults, AStagingFolderThatCannotBeMade) {
     EXPECT_EQ(refused.out, ".\\DATA\\krvnat already exists.  Remove it to do creation\n");
     chmod(old.data().c_str(), 0755);
 }
+#endif
 
 TEST(CreatorFaults, ConsoleOutputThatCannotBeWrittenFailsTheCreation) {
     RunLimits full, gone, gone_ignored, closed;
@@ -275,6 +288,7 @@ TEST(CreatorFaults, ConsoleOutputThatCannotBeWrittenFailsTheCreation) {
     }
 }
 
+#ifndef _WIN32
 TEST(CreatorFaults, UmaskThatTakesTheOwnersBits) {
     // 0277 leaves the owner only reading: the creator's own folder and files still work.
     TempDir fresh;
@@ -292,6 +306,7 @@ TEST(CreatorFaults, UmaskThatTakesTheOwnersBits) {
     EXPECT_EQ(run_program_limited(krvcre, {"-cream", "777"}, answers, fresh.path, fixed_clock, limits).status, 0);
     EXPECT_TRUE(staging_folders(fresh / "DATA").empty());
 }
+#endif
 
 TEST(CreatorFaults, CreamWithoutAWorldSaysSo) {
     TempDir fresh;
@@ -311,6 +326,7 @@ TEST(CreatorFaults, RepeatedTrialOptionStaysATrialWorld) {
     EXPECT_FALSE(path_exists(dir / "DATA"));
 }
 
+#ifndef _WIN32
 TEST(CreatorSignals, AtEachQuestion) {
     struct Case {
         const char* question;
@@ -336,6 +352,7 @@ TEST(CreatorSignals, AtEachQuestion) {
         EXPECT_EQ(differences(before, snapshot(old.dir.path)), "") << c.question;
     }
 }
+#endif
 
 TEST(CreatorSignals, InEachPass) {
     struct Case {
@@ -343,7 +360,14 @@ TEST(CreatorSignals, InEachPass) {
         int signal_number;
     } cases[] = {
         {"locked", SIGTERM},      {"volcanoes", SIGINT},     {"first pass", SIGHUP}, {"histogram", SIGTERM},
-        {"thresholds", SIGQUIT},  {"designations", SIGPIPE}, {"rivers", SIGINT},     {"final pass", SIGTERM},
+        {"thresholds", SIGQUIT},  {"rivers", SIGINT},        {"final pass", SIGTERM},
+#ifndef _WIN32
+        {"designations", SIGPIPE},
+#else
+        // Windows has no SIGPIPE to send: a program there learns of a reader
+        // gone only from a failed write.
+        {"designations", SIGINT},
+#endif
     };
     OldWorld old;
     const Snapshot before = snapshot(old.dir.path);

@@ -5,10 +5,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/ptrace.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#endif
 
 #include <climits>
 #include <cmath>
@@ -360,6 +362,7 @@ TEST(DumpProgram, APartIsOneMemberAndAnyOtherWordIsAUsageError) {
     }
 }
 
+#ifndef _WIN32
 TEST(DumpProgram, UnreadableFileAndFailedOutputEndWithTheirStatus) {
     TempDir dir;
     write_dump_world(dir, handmade_world());
@@ -382,7 +385,9 @@ TEST(DumpProgram, UnreadableFileAndFailedOutputEndWithTheirStatus) {
     EXPECT_EQ(limited.status, 4);
     EXPECT_TRUE(has(limited.err, "cannot write to standard output: File too large")) << limited.err;
 }
+#endif
 
+#ifndef _WIN32
 namespace {
 
 // Runs krvdump ships with its output into a file and returns its peak
@@ -450,6 +455,7 @@ TEST(DumpProgram, ShipFileIsStreamedInBoundedMemory) {
     // The output of the large file alone is over 20 MB; holding it would show.
     EXPECT_LT(peak[1] - peak[0], 4 * 1024) << peak[0] << " kB, then " << peak[1] << " kB";
 }
+#endif
 
 // The dump writes single digits by hand and every other number through
 // std::to_chars; all must read exactly as std::to_string writes them, at the

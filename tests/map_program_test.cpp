@@ -244,11 +244,14 @@ TEST(MapProgram, RefusalsLeaveNoFileBehind) {
         {{"-o", "plain/x.png"}, "0tide5\n", 1, "cannot write plain/x.png: Not a directory"},
     };
     std::vector<RefusalCase> all(std::begin(cases), std::end(cases));
-    // Permissions hold only for someone other than root.
+    // Permissions hold only for someone other than root (and Windows has no
+    // permission bits to take them away with).
+#ifndef _WIN32
     if (geteuid() != 0) {
         mkdir((dir / "locked").c_str(), 0555);
         all.push_back({{"-o", "locked/x.png"}, "0tide5\n", 1, "cannot write locked/x.png: Permission denied"});
     }
+#endif
     const std::set<std::string> before = entries(dir.path);
     for (const RefusalCase& c : all) {
         const std::string label = c.args.empty() ? std::string(c.keys) : c.args[0] + " " + c.keys;
@@ -296,6 +299,7 @@ TEST(MapProgram, EndingSignalLeavesNoTemporaryFile) {
     EXPECT_TRUE(decode_png(read_file(dir / "krvmap.png")).ok);
 }
 
+#ifndef _WIN32
 TEST(MapProgram, PictureOnStandardOutputButNeverToATerminal) {
     TempDir dir;
     write_world_files(dir, small_world());
@@ -318,6 +322,7 @@ TEST(MapProgram, PictureOnStandardOutputButNeverToATerminal) {
     EXPECT_EQ(full.status, 4);
     EXPECT_TRUE(has(full.err, "cannot write the picture to standard output: No space left on device")) << full.err;
 }
+#endif
 
 // The seed-777 world's deity picture at the default size, against the
 // figure this program gave when the picture was checked by eye.

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/file.h>
+#include <sys/wait.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -17,6 +19,7 @@
 #include <platform/streams.h>
 #include "test_support.h"
 
+#ifndef _WIN32
 TEST(Platform, DosPathsFindExistingComponentsWithoutRegardToCase) {
     TempDir dir;
     mkdir((dir / "DATA").c_str(), 0777);
@@ -46,6 +49,7 @@ TEST(Platform, CreateCutsAnExistingFileInPlace) {
     EXPECT_TRUE(file_exists(dir / "f"));
     EXPECT_FALSE(file_exists(dir / "g"));
 }
+#endif
 
 TEST(Platform, CalendarTextHasTheStandardLayout) {
     char text[26];
@@ -53,6 +57,7 @@ TEST(Platform, CalendarTextHasTheStandardLayout) {
     EXPECT_STREQ(text, "Sat Dec  5 14:30:00 2026\n");
 }
 
+#ifndef _WIN32
 namespace {
 
 // Runs body in a child process, whose standard descriptors it may change
@@ -201,3 +206,4 @@ TEST(FolderLock, MovesWaitForAReader) {
     close(ready[0]);
     close(ready[1]);
 }
+#endif

@@ -196,6 +196,7 @@ TEST(PrintoutDriver, PasswordEntry) {
     EXPECT_FALSE(has(open.err, "password"));
 }
 
+#ifndef _WIN32
 TEST(PrintoutDriver, ChangesNoFile) {
     TempDir dir;
     write_world_files(dir, small_world());
@@ -226,6 +227,7 @@ TEST(PrintoutDriver, ChangesNoFile) {
     run_printout(dir, {"3"}, "0tide5\n");
     EXPECT_EQ(snapshot(), before);
 }
+#endif
 
 TEST(PrintoutDriver, UnreadableNationFileEndsWithStatus3) {
     struct NationFileCase {
@@ -369,13 +371,10 @@ TEST(PrintoutDriver, RunsInProcessAsTheProgramDoes) {
         write_world_files(dir, world);
         const RunResult program = run_printout(dir, {}, c.keys);
 
-        char* out_text = nullptr;
-        char* err_text = nullptr;
-        std::size_t out_size = 0, err_size = 0;
-        std::FILE* out = open_memstream(&out_text, &out_size);
-        std::FILE* err = open_memstream(&err_text, &err_size);
+        CapturedStream out;
+        CapturedStream err;
         const PrintoutStreams saved = printout_streams;
-        printout_streams = {out, err};
+        printout_streams = {out.stream(), err.stream()};
         ASSERT_EQ(chdir(dir.path.c_str()), 0);
         keyboard_use_text(c.keys.data(), c.keys.size());
         char name[] = "krvprt";
@@ -384,13 +383,9 @@ TEST(PrintoutDriver, RunsInProcessAsTheProgramDoes) {
         close_data_files();
         ASSERT_EQ(chdir(old_directory), 0);
         printout_streams = saved;
-        std::fclose(out);
-        std::fclose(err);
         EXPECT_EQ(status, program.status) << c.keys;
-        EXPECT_EQ(std::string(out_text, out_size), program.out) << c.keys;
-        EXPECT_EQ(std::string(err_text, err_size), program.err) << c.keys;
-        std::free(out_text);
-        std::free(err_text);
+        EXPECT_EQ(out.text(), program.out) << c.keys;
+        EXPECT_EQ(err.text(), program.err) << c.keys;
     }
     std::free(old_directory);
 }

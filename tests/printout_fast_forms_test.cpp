@@ -26,16 +26,11 @@ namespace {
 // What the report buffer holds after write(), flushed to a stream in memory.
 template <typename Write>
 std::string buffered_text(Write write) {
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    output_start(out);
+    CapturedStream out;
+    output_start(out.stream());
     write();
     output_flush();
-    std::fclose(out);
-    std::string result(text, size);
-    std::free(text);
-    return result;
+    return out.text();
 }
 
 std::string printf_text(const char* format, int64_t value, int width) {

@@ -96,30 +96,20 @@ inline void use_world(const FixtureWorld& world, int16_t p = 0) {
 // What a report prints for country p.
 template <typename Report>
 std::string report_text(Report report, int16_t p) {
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    report(out, p);
-    std::fclose(out);
-    std::string result(text, size);
-    std::free(text);
-    return result;
+    CapturedStream out;
+    report(out.stream(), p);
+    return out.text();
 }
 
 // What a step of the printout says on the console.
 template <typename Step>
 std::string console_text(Step step) {
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* console = open_memstream(&text, &size);
+    CapturedStream console;
     const PrintoutStreams saved = printout_streams;
-    printout_streams.console = console;
+    printout_streams.console = console.stream();
     step();
     printout_streams = saved;
-    std::fclose(console);
-    std::string result(text, size);
-    std::free(text);
-    return result;
+    return console.text();
 }
 
 inline std::vector<std::string> split_lines(const std::string& text) {

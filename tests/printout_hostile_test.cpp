@@ -87,6 +87,7 @@ TEST(PrintoutHostile, AReaderThatGoesAwayEndsThePrintoutBySigpipe) {
     }
 }
 
+#ifndef _WIN32
 TEST(PrintoutHostile, DataFilesThatCannotBeReadEndWithStatus3) {
     struct FileCase {
         const char* what;
@@ -126,6 +127,7 @@ TEST(PrintoutHostile, DataFilesThatCannotBeReadEndWithStatus3) {
     EXPECT_TRUE(has(run.err, ": Too many open files\n")) << run.err;
     EXPECT_EQ(run.out, "");
 }
+#endif
 
 TEST(PrintoutHostile, AFileThePrintoutMayNotReadEndsWithStatus3) {
     // Root reads every file: as root the printout runs as nobody, who owns
@@ -178,6 +180,7 @@ TEST(PrintoutHostile, NoWorldHereSaysHowOneIsMade) {
     }
 }
 
+#ifndef _WIN32
 TEST(PrintoutHostile, FilesAreOpenedOnlyOnceTheCreatorLetsGoOfTheWorld) {
     TempDir dir;
     write_world_files(dir, hostile_world());
@@ -221,7 +224,9 @@ TEST(PrintoutHostile, FilesAreOpenedOnlyOnceTheCreatorLetsGoOfTheWorld) {
     EXPECT_EQ(chdir(old_directory), 0);
     std::free(old_directory);
 }
+#endif
 
+#ifndef _WIN32
 TEST(PrintoutHostile, NamesWithTerminalCommandsAreDefusedOnlyAtATerminal) {
     // An operating system command (retitle the window), and DEL and a C1
     // control sequence introducer in the representative.
@@ -252,6 +257,7 @@ TEST(PrintoutHostile, NamesWithTerminalCommandsAreDefusedOnlyAtATerminal) {
         EXPECT_EQ(shown.screen.find(control), std::string::npos) << int{control};
     }
 }
+#endif
 
 TEST(ShownText, OnlyControlBytesAreDefused) {
     struct ByteCase {
@@ -267,12 +273,8 @@ TEST(ShownText, OnlyControlBytesAreDefused) {
         EXPECT_EQ(shown_character(byte, false), byte) << int{c.byte};
     }
     // Not a terminal: the field's bytes as they are, up to its terminator or its width.
-    char* text = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&text, &size);
-    put_shown_text(out, "a\x1b" "b\0c", 5);
-    put_shown_text(out, "\x9b" "defg", 3);
-    std::fclose(out);
-    EXPECT_EQ(std::string(text, size), "a\x1b" "b\x9b" "de");
-    std::free(text);
+    CapturedStream out;
+    put_shown_text(out.stream(), "a\x1b" "b\0c", 5);
+    put_shown_text(out.stream(), "\x9b" "defg", 3);
+    EXPECT_EQ(out.text(), "a\x1b" "b\x9b" "de");
 }

@@ -21,6 +21,7 @@ void write_terminal_world(const TempDir& dir) {
 
 }  // namespace
 
+#ifndef _WIN32
 TEST(PrintoutTerminal, KeyAndPasswordAreNotEchoed) {
     TempDir dir;
     write_terminal_world(dir);
@@ -38,7 +39,9 @@ TEST(PrintoutTerminal, KeyAndPasswordAreNotEchoed) {
     EXPECT_NE(run.screen.find("  1 sector \r\n"), std::string::npos);
     EXPECT_TRUE(run.terminal_restored);
 }
+#endif
 
+#ifndef _WIN32
 TEST(PrintoutTerminal, InterruptDuringThePasswordRestoresTheTerminal) {
     TempDir dir;
     write_terminal_world(dir);
@@ -50,3 +53,4 @@ TEST(PrintoutTerminal, InterruptDuringThePasswordRestoresTheTerminal) {
     EXPECT_TRUE(run.terminal_restored);
     EXPECT_EQ(run.screen.find("Printout for player"), std::string::npos);
 }
+#endif

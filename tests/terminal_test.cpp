@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <pty.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <pty.h>
+#endif
 
 #include <csignal>
 #include <cstring>
@@ -22,6 +24,8 @@
 #include "reference_figures.h"
 #include "test_support.h"
 
+// Every test here needs a pseudo-terminal, job control or a POSIX device.
+#ifndef _WIN32
 namespace {
 
 const std::string krvcre = KRVCRE_PATH;
@@ -310,3 +314,4 @@ TEST(TerminalJob, CtrlZWithoutJobControlKeepsKeyMode) {
     EXPECT_EQ(read_file(dir / "DATA/krvnat").substr(38, 6), std::string(masked, 6));
     EXPECT_TRUE(run.terminal_restored);
 }
+#endif

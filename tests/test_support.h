@@ -2,8 +2,51 @@
 // look at what a user would see: files, bytes, output streams, exit status.
 #pragma once
 
+#include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+// A program of the kit ends with 128 + the number of the POSIX signal that
+// ends it the same way on every system (Ctrl-C 130, a reader gone 141), so
+// the tests expect the same statuses on Windows, whose C runtime names only
+// some of these signals.
+#ifndef SIGHUP
+#define SIGHUP 1
+#endif
+#ifndef SIGQUIT
+#define SIGQUIT 3
+#endif
+#ifndef SIGKILL
+#define SIGKILL 9
+#endif
+#ifndef SIGPIPE
+#define SIGPIPE 13
+#endif
+
+// POSIX's mkdir takes a mode, which Windows has no use for; Windows has no
+// links that the tests make, so lstat is stat.
+#include <direct.h>
+#include <sys/stat.h>
+inline int mkdir(const char* path, int) { return _mkdir(path); }
+inline int lstat(const char* path, struct stat* info) { return stat(path, info); }
+#ifndef S_ISLNK
+#define S_ISLNK(mode) false
+#endif
+// The name of a signal, for the tests' messages.
+inline const char* strsignal(int signal_number) {
+    switch (signal_number) {
+        case SIGHUP: return "Hangup";
+        case SIGINT: return "Interrupt";
+        case SIGQUIT: return "Quit";
+        case SIGKILL: return "Killed";
+        case SIGPIPE: return "Broken pipe";
+        case SIGTERM: return "Terminated";
+        default: return "Unknown signal";
+    }
+}
+#endif
 
 // A fresh directory below base (by default $TMPDIR, or /tmp), removed with
 // everything in it when the object goes.
@@ -83,6 +126,14 @@ private:
     std::string place_;  // the folder made for nobody, removed at the end
 };
 
+// A program started in the background, its input on a pipe that holds input
+// and then ends, its standard output and error into the files at out_path
+// and err_path: a process id, or -1.  wait_for_background waits for its end
+// and returns its exit status (128 + signal number when a signal ended it).
+int start_in_background(const std::string& program, const std::vector<std::string>& args, const std::string& input,
+                        const std::string& cwd, const std::string& out_path, const std::string& err_path);
+int wait_for_background(int pid);
+
 // A run held at a pause point (KRV_TEST_PAUSE): started with its input on a
 // pipe, its output streams on /dev/null and every signal in its default
 // disposition, and stopped there.
@@ -116,6 +167,23 @@ struct TerminalRun {
 TerminalRun run_in_terminal(const std::string& program, const std::vector<std::string>& args,
                             const std::vector<TerminalStep>& steps, const std::string& cwd,
                             const std::vector<std::string>& extra_env = {});
+
+// A stream into memory, for what a report or a step of a program writes:
+// text() flushes it and gives everything written so far.
+class CapturedStream {
+public:
+    CapturedStream();
+    ~CapturedStream();
+    CapturedStream(const CapturedStream&) = delete;
+    CapturedStream& operator=(const CapturedStream&) = delete;
+    std::FILE* stream() const { return stream_; }
+    std::string text();
+
+private:
+    char* bytes_ = nullptr;  // where open_memstream keeps them, on POSIX
+    std::size_t size_ = 0;
+    std::FILE* stream_;
+};
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);

@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -61,10 +60,13 @@ struct Situation {
     int status;
 };
 
+#ifndef _WIN32
+// (Windows has no FIFO that can take a file's name.)
 void replace_with_fifo(const TempDir& dir, const char* name) {
     unlink((dir / name).c_str());
     ASSERT_EQ(mkfifo((dir / name).c_str(), 0644), 0);
 }
+#endif
 
 void replace_with_directory(const TempDir& dir, const char* name) {
     unlink((dir / name).c_str());
@@ -78,12 +80,14 @@ TEST(WorldReaders, EveryReaderSaysTheSameWordsWithTheSameStatus) {
     const Situation situations[] = {
         {"no DATA", [](const TempDir&) {}, no_world, 3},
         {"an empty DATA", [](const TempDir& dir) { mkdir((dir / "DATA").c_str(), 0755); }, no_world, 3},
+#ifndef _WIN32
         {"the sector file a FIFO",
          [](const TempDir& dir) {
              make_world(dir);
              replace_with_fifo(dir, "DATA/krvsect");
          },
          "cannot read .\\DATA\\krvsect: is a FIFO, not a data file\n", 3},
+#endif
         {"the nation file a directory",
          [](const TempDir& dir) {
              make_world(dir);
@@ -99,7 +103,7 @@ TEST(WorldReaders, EveryReaderSaysTheSameWordsWithTheSameStatus) {
         {"the sector file cut off",
          [](const TempDir& dir) {
              make_world(dir);
-             ASSERT_EQ(truncate((dir / "DATA/krvsect").c_str(), 100000), 0);
+             std::filesystem::resize_file(dir / "DATA/krvsect", 100000);
          },
          "warning: damaged file .\\DATA\\krvsect, first bad record 3125: the file ends before this record is "
          "whole (it and the rest read as zero)\n",
@@ -137,7 +141,7 @@ namespace {
 
 // A reader started in the background, its output streams into files.
 struct BackgroundRun {
-    pid_t pid;
+    int pid;
     std::string out_path;
     std::string err_path;
 };
@@ -145,29 +149,7 @@ struct BackgroundRun {
 BackgroundRun start_reader(const Reader& reader, const TempDir& dir, const std::string& name) {
     BackgroundRun run{-1, dir / (name + ".out"), dir / (name + ".err")};
     unlink((dir / "picture.png").c_str());
-    int in_pipe[2];
-    if (pipe(in_pipe) != 0) return run;
-    std::vector<std::string> words = {reader.path};
-    words.insert(words.end(), reader.args.begin(), reader.args.end());
-    run.pid = fork();
-    if (run.pid == 0) {
-        dup2(in_pipe[0], 0);
-        close(in_pipe[0]);
-        close(in_pipe[1]);
-        const int out = open(run.out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(run.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(dir.path.c_str()) != 0) _exit(126);
-        std::vector<char*> argv;
-        for (std::string& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(in_pipe[0]);
-    if (write(in_pipe[1], reader.keys.data(), reader.keys.size()) != static_cast<ssize_t>(reader.keys.size())) {
-        ADD_FAILURE() << "keys";
-    }
-    close(in_pipe[1]);
+    run.pid = start_in_background(reader.path, reader.args, reader.keys, dir.path, run.out_path, run.err_path);
     return run;
 }
 
@@ -180,11 +162,7 @@ bool wait_for_text(const std::string& path, const std::string& text) {
     return false;
 }
 
-int wait_for_end(pid_t pid) {
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-}
+int wait_for_end(int pid) { return wait_for_background(pid); }
 
 }  // namespace
 
