@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include <platform/files.h>
+#include <platform/folder_lock.h>
 #include <platform/signals.h>
 #include <platform/staging.h>
 #include "test_support.h"
@@ -35,8 +36,14 @@ void release_held_signals() {
 #endif
 }
 
+// The entries of a folder, but for the lock file that the moves' lock makes
+// on Windows (POSIX locks the folder itself).
 std::size_t entries_of(const std::string& path) {
-    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(path), {}));
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(path)) {
+        if (entry.path().filename() != making_lock_name) ++count;
+    }
+    return count;
 }
 
 }  // namespace
@@ -90,8 +97,9 @@ TEST(StagedMoves, AllInPlaceAndTheOldFilesRemoved) {
     TempDir dir;
     write_file(dir / "first", "old first");
     write_file(dir / "second", "old second");
-    std::FILE* reader = std::fopen((dir / "second").c_str(), "rb");
-    ASSERT_NE(reader, nullptr);
+    // Opened as every reader of a world opens its files.
+    const OpenedDataFile reader = open_data_file(dir / "second");
+    ASSERT_GE(reader.handle, 0);
     const int folder = folder_open(dir.path);
     ASSERT_GE(folder, 0);
     staging_use_folder(folder, dir.path);
@@ -100,9 +108,9 @@ TEST(StagedMoves, AllInPlaceAndTheOldFilesRemoved) {
     EXPECT_EQ(staging_move_into_place({{"first", true}, {"second", true}, {"new", false}}, failed), 0);
     release_held_signals();
     char held[16] = {};
-    EXPECT_EQ(std::fread(held, 1, sizeof held - 1, reader), 10u);
+    EXPECT_EQ(file_read(reader.handle, held, sizeof held - 1), 10);
     EXPECT_STREQ(held, "old second");  // the reader keeps the world it opened
-    std::fclose(reader);
+    file_close(reader.handle);
     staging_finish();
     EXPECT_EQ(read_file(dir / "first"), "new first");
     EXPECT_EQ(read_file(dir / "second"), "new second");

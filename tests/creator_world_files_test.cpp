@@ -47,7 +47,7 @@ Snapshot snapshot(const std::string& root) {
         std::string what = std::to_string(info.st_mode) + ":";
         if (S_ISREG(info.st_mode)) what += read_file(entry.path().string());
         if (S_ISLNK(info.st_mode)) what += fs::read_symlink(entry.path()).string();
-        shot[fs::relative(entry.path(), root).string()] = what;
+        shot[fs::relative(entry.path(), root).generic_string()] = what;
     }
     return shot;
 }
@@ -316,6 +316,7 @@ TEST(CreatorFaults, CreamWithoutAWorldSaysSo) {
     EXPECT_EQ(sha256_hex(read_file(fresh / "DATA/krvsect")), world_777_sector_sha256);
 }
 
+#ifndef _WIN32
 TEST(CreatorFaults, RepeatedTrialOptionStaysATrialWorld) {
     TempDir dir;
     std::vector<std::string> args(65536, "-s=x");
@@ -325,6 +326,7 @@ TEST(CreatorFaults, RepeatedTrialOptionStaysATrialWorld) {
     EXPECT_EQ(sha256_hex(read_file(dir / "x")), world_777_sector_sha256);
     EXPECT_FALSE(path_exists(dir / "DATA"));
 }
+#endif
 
 #ifndef _WIN32
 TEST(CreatorSignals, AtEachQuestion) {

@@ -422,10 +422,12 @@ int finish_paused(PausedRun& run, int signal_number) {
     } else if (signal_number != 0) {
         TerminateProcess(held.process, static_cast<UINT>(128 + signal_number));
     }
-    // A program that takes Ctrl-C ends within moments, before it may go on
-    // (as a stopped POSIX program takes a pending signal first thing); one
+    // A program that takes the event ends within moments, before it may go
+    // on (as a stopped POSIX program takes a pending signal first thing); one
     // that holds its endings goes on when it is let go.
-    if (signal_number != SIGINT || WaitForSingleObject(held.process, 3000) != WAIT_OBJECT_0) SetEvent(held.go_on);
+    if (signal_number == 0 || (signal_number != SIGKILL && WaitForSingleObject(held.process, 3000) != WAIT_OBJECT_0)) {
+        SetEvent(held.go_on);
+    }
     WaitForSingleObject(held.process, 60000);
     run.stopped = false;
     run.status = exit_status(held.process);

@@ -22,7 +22,9 @@ void staging_remove_leftovers();
 // Makes the staging folder at the first call and a new file of this name
 // in it, with exactly these permission bits.  Returns the handle, or -1 with
 // the reason in file_last_error(); folder_failed tells that it was the
-// staging folder that could not be made.
+// staging folder that could not be made.  The caller writes through the
+// handle and leaves it open: Windows moves no file that is open for
+// writing, so there the move closes it first.
 int staging_create(const std::string& name, unsigned mode, bool& folder_failed);
 
 // A new file beside path ("path.krvcre-XXXXXX", in the same folder), with

@@ -4,9 +4,12 @@
 // The test that starts the program names two events after the program's
 // process id ("krv-pause-<pid>-reached" and "krv-pause-<pid>-go-on"): the
 // program sets the first when it reaches the point and waits for the second.
-// Meanwhile the test can look at the world, end the program (a console
-// Ctrl-C reaches its handler, as a signal reaches a stopped POSIX program
-// once it is continued) or let it go on.
+// Meanwhile the test can look at the world, end the program or let it go
+// on.  A console Ctrl-C reaches the program's handler as it would anywhere;
+// the other console events cannot be sent to a program, so the test sets
+// the event "krv-pause-<pid>-break", "-close" or "-logoff" instead, and the
+// program raises that console event for itself: its handler then runs in a
+// thread of its own, as when the system raises it.
 
 #include <platform/clock.h>
 
@@ -79,13 +82,25 @@ void clock_use_real_time() { clock_source.fixed = false; }
 void pause_point(const char* stage) {
     if (clock_source.pause_point_name == nullptr || std::strcmp(clock_source.pause_point_name, stage) != 0) return;
     const HANDLE reached = pause_event("reached");
-    const HANDLE go_on = pause_event("go-on");
-    if (reached != nullptr && go_on != nullptr) {
+    const HANDLE waits[4] = {pause_event("go-on"), pause_event("break"), pause_event("close"), pause_event("logoff")};
+    static constexpr DWORD console_events[3] = {CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT, CTRL_LOGOFF_EVENT};
+    const bool all_there = reached != nullptr && waits[0] != nullptr && waits[1] != nullptr && waits[2] != nullptr &&
+                           waits[3] != nullptr;
+    if (all_there) {
         SetEvent(reached);
-        WaitForSingleObject(go_on, INFINITE);
+        const DWORD which = WaitForMultipleObjects(4, waits, FALSE, INFINITE);
+        if (which > WAIT_OBJECT_0 && which < WAIT_OBJECT_0 + 4) {
+            raise_console_event(console_events[which - WAIT_OBJECT_0 - 1]);
+            // The handler ends the program, unless the endings are held: then
+            // it goes on when it is let go, as a POSIX program with the
+            // signal blocked.
+            WaitForSingleObject(waits[0], INFINITE);
+        }
     }
     if (reached != nullptr) CloseHandle(reached);
-    if (go_on != nullptr) CloseHandle(go_on);
+    for (HANDLE wait : waits) {
+        if (wait != nullptr) CloseHandle(wait);
+    }
 }
 
 void clock_use_pause_point(const char* stage) { clock_source.pause_point_name = stage; }

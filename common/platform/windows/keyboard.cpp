@@ -21,7 +21,8 @@
 // put back at exit, by the ending handler, and when the dialogue gives the
 // keyboard back.  Standard input that is no console (a pipe, a file) is read
 // with ReadFile and taken as it comes, as on POSIX: a line feed read as a key
-// becomes 13.
+// becomes 13, and a line that ends in a carriage return and a line feed, as
+// Windows text files end theirs, ends in the line feed alone.
 
 #include <platform/seams.h>
 #include <platform/keyboard.h>
@@ -251,7 +252,18 @@ void check_screen() {
 
 int keyboard_line_byte() {
     enter_mode(line);
-    return next_byte();
+    const int byte = next_byte();
+    // Windows text files and cmd's echo end their lines with a carriage
+    // return and a line feed: the carriage return goes, as the console's does.
+    if (byte == '\r' && !keyboard.is_console && keyboard.text == nullptr) {
+        if (keyboard.start == keyboard.end && !keyboard.at_end) {
+            const int after = next_byte();
+            if (after == keyboard_end_of_input) return byte;
+            --keyboard.start;  // the byte stays first in the buffer
+        }
+        if (keyboard.start < keyboard.end && keyboard.buffer[keyboard.start] == '\n') return next_byte();
+    }
+    return byte;
 }
 
 int keyboard_key() {

@@ -62,6 +62,10 @@ void cleanup_path_held_open(const char* entry, HANDLE handle);
 // put on the list before it took the lock), if one does.
 void cleanup_name_held_open(const std::string& path, HANDLE handle);
 
+// Runs the console event's handler in a thread of its own, as the system
+// does when it raises the event (for the pause points of the test builds).
+void raise_console_event(DWORD event);
+
 // A name of count random letters and digits written over the "XXXXXX" at
 // the end of text, as mkdtemp and mkstemp fill theirs in.
 void fill_in_random_name(char* text);

@@ -196,6 +196,13 @@ void remove_cleanup_paths() {
     errno = saved;
 }
 
+void raise_console_event(DWORD event) {
+    const HANDLE thread = CreateThread(
+        nullptr, 0, [](void* raised) -> DWORD { return on_console_event(static_cast<DWORD>(reinterpret_cast<uintptr_t>(raised))); },
+        reinterpret_cast<void*>(static_cast<uintptr_t>(event)), 0, nullptr);
+    if (thread != nullptr) CloseHandle(thread);
+}
+
 void fill_in_random_name(char* text) {
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     static uint64_t state = 0;

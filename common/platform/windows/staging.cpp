@@ -38,8 +38,9 @@ constexpr DWORD written_through = MOVEFILE_WRITE_THROUGH;
 
 struct StagedFile {
     std::string name;
-    char* entry;  // its path on the cleanup list, nullptr once nothing is left under it
-    int handle;   // open until it moves
+    char* entry;    // its path on the cleanup list, nullptr once nothing is left under it
+    int handle;     // open until it moves
+    HANDLE native;  // what the handle stood for when the file was made
 };
 
 struct Staging {
@@ -117,7 +118,9 @@ void take_back(const StagedMove& move, Moved how) {
 void close_staged_files() {
     for (StagedFile& file : staging.files) {
         if (file.entry != nullptr) cleanup_path_held_open(file.entry, INVALID_HANDLE_VALUE);
-        if (file.handle >= 0) file_close(file.handle);
+        // Only a handle that still stands for the staged file: one its caller
+        // closed may have been given to another file since.
+        if (file.handle >= 0 && native_handle(file.handle) == file.native) file_close(file.handle);
         file.handle = -1;
     }
 }
@@ -146,7 +149,7 @@ int staging_create(const std::string& name, unsigned, bool& folder_failed) {
     char* entry = add_cleanup_path(staging.staged_path + "\\" + name, CleanupKind::file);
     if (entry == nullptr) return file_fail(ENAMETOOLONG);
     const int handle = create_new_file(entry, entry);
-    staging.files.push_back({name, entry, handle});
+    staging.files.push_back({name, entry, handle, native_handle(handle)});
     return handle;
 }
 

@@ -26,19 +26,38 @@ bool is_pipe_gone(DWORD error) {
     return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
 }
 
+// The standard stream a stream is, 0 to 2, or -1.  By the stream, not its
+// number: a stream that had no handle at the start has none of its own.
+int standard_index(std::FILE* stream) {
+    if (stream == stdin) return 0;
+    if (stream == stdout) return 1;
+    if (stream == stderr) return 2;
+    return -1;
+}
+
+// Whether the stream writes to a pipe whose reader has gone.
+bool reader_gone(std::FILE* stream) {
+    const int number = _fileno(stream);
+    if (number < 0) return false;
+    const HANDLE handle = native_handle(number);
+    if (GetFileType(handle) != FILE_TYPE_PIPE) return false;
+    DWORD put = 0;
+    return !WriteFile(handle, "", 0, &put, nullptr) && is_pipe_gone(GetLastError());
+}
+
 }  // namespace
 
 void prepare_standard_streams() {
+    std::FILE* const streams[standard_streams] = {stdin, stdout, stderr};
     for (int fd = 0; fd < standard_streams; ++fd) {
-        if (_get_osfhandle(fd) < 0) {
+        // A program started without one of its standard handles has a
+        // stream without a number (-2): it gets NUL, and the stream is
+        // remembered as failed.
+        if (_fileno(streams[fd]) < 0 || _get_osfhandle(_fileno(streams[fd])) < 0) {
             closed_at_start[fd] = true;
-            const int null = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
-            if (null >= 0 && null != fd) {
-                _dup2(null, fd);
-                _close(null);
-            }
+            if (std::freopen("NUL", fd == 0 ? "rb" : "wb", streams[fd]) == nullptr) continue;
         }
-        _setmode(fd, _O_BINARY);
+        _setmode(_fileno(streams[fd]), _O_BINARY);
     }
 }
 
@@ -56,8 +75,11 @@ int stream_output_error(std::FILE* stream) {
     } else if (std::ferror(stream) != 0) {
         error = EIO;
     }
-    const int fd = _fileno(stream);
-    if (fd < 0 || fd >= standard_streams) return error;
+    // The C runtime throws away what a failed write could not write, and the
+    // error with it: a pipe still tells, by failing a write of nothing.
+    if (error != 0 && error != EPIPE && reader_gone(stream)) error = EPIPE;
+    const int fd = standard_index(stream);
+    if (fd < 0) return error;
     if (closed_at_start[fd]) return EBADF;
     if (first_error[fd] == 0) first_error[fd] = error;
     return first_error[fd];
