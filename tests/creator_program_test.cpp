@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include <kravon/records.h>
 #include "reference_figures.h"
@@ -220,6 +222,7 @@ TEST(CreatorProgram, LeftoverSectorFileStopsAtItsTurnAndChangesNothing) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "DATA"), {}), 2);
 }
 
+#ifndef _WIN32
 TEST(CreatorProgram, CreamReplacesEveryFileKeepingNamesAndPermissions) {
     TempDir dir;
     ASSERT_EQ(create(dir, {"777"}).status, 0);
@@ -262,6 +265,61 @@ TEST(CreatorProgram, UpperCaseWorldFromADosDiskIsFound) {
     EXPECT_TRUE(path_exists(dir / "data/logfile"));
     EXPECT_FALSE(path_exists(dir / "DATA"));
 }
+#else
+// Windows: names are found in any case, so which names the folder holds is
+// read from its listing; a read-only file (Windows' only permission) stays
+// read-only, and a file open in a reader is replaced all the same.
+std::set<std::string> names_in(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+TEST(CreatorProgram, CreamReplacesEveryFileKeepingNamesAndPermissions) {
+    TempDir dir;
+    ASSERT_EQ(create(dir, {"777"}).status, 0);
+    write_file(dir / "DATA/krvtel05", "telegram");
+    write_file(dir / "DATA/krvnews", "news");
+    chmod((dir / "DATA/krvtel04").c_str(), 0444);  // a read-only telegram is replaced too
+    // Through another name: a rename that changes only the case may change nothing.
+    for (const char* name : {"krvnat", "logfile"}) {
+        std::string upper = name;
+        for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+        std::filesystem::rename(dir / ("DATA/" + std::string(name)), dir / "DATA/renamed");
+        std::filesystem::rename(dir / "DATA/renamed", dir / ("DATA/" + upper));
+    }
+    const RunResult run = create(dir, {"-cream", "4242"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_file(dir / "DATA/krvtel05"), "");
+    EXPECT_EQ(read_file(dir / "DATA/krvnews"), "");
+    EXPECT_EQ(read_file(dir / "DATA/LOGFILE"), "World creation number = 4242\r\n");
+    EXPECT_EQ(read_file(dir / "DATA/KRVNAT").size(), 1136u);
+    const std::set<std::string> names = names_in(dir / "DATA");
+    EXPECT_EQ(names.count("KRVNAT"), 1u);
+    EXPECT_EQ(names.count("krvnat"), 0u);
+    EXPECT_EQ(names.count("LOGFILE"), 1u);
+    EXPECT_EQ(names.count("logfile"), 0u);
+    struct stat telegram{}, news{};
+    stat((dir / "DATA/krvtel04").c_str(), &telegram);
+    stat((dir / "DATA/krvnews").c_str(), &news);
+    EXPECT_EQ(telegram.st_mode & 0222, 0u);
+    EXPECT_NE(news.st_mode & 0200, 0u);
+    // DATA holds the world's 15 files and the making lock's file.
+    EXPECT_EQ(names.count(".krvlock"), 1u);
+    EXPECT_EQ(names.size(), 16u);
+}
+
+TEST(CreatorProgram, UpperCaseWorldFromADosDiskIsFound) {
+    TempDir dir;
+    mkdir((dir / "data").c_str(), 0777);
+    const RunResult run = create(dir, {"777"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(names_in(dir.path), std::set<std::string>{"data"});
+    EXPECT_EQ(names_in(dir / "data").count("krvnat"), 1u);
+    EXPECT_EQ(names_in(dir / "data").count("logfile"), 1u);
+}
+#endif
 
 TEST(CreatorProgram, TrialWorldTouchesNoDataDirectory) {
     TempDir dir;

@@ -241,7 +241,12 @@ TEST(MapProgram, RefusalsLeaveNoFileBehind) {
         {{"-z"}, "0tide5\n", 2, "-z needs a value"},
         {{"-q"}, "0tide5\n", 2, "unknown option -q"},
         {{"-o", "missing/x.png"}, "0tide5\n", 1, "cannot write missing/x.png: No such file or directory"},
+#ifndef _WIN32
         {{"-o", "plain/x.png"}, "0tide5\n", 1, "cannot write plain/x.png: Not a directory"},
+#else
+        // Windows says of a path through a file that it is not found.
+        {{"-o", "plain/x.png"}, "0tide5\n", 1, "cannot write plain/x.png: No such file or directory"},
+#endif
     };
     std::vector<RefusalCase> all(std::begin(cases), std::end(cases));
     // Permissions hold only for someone other than root (and Windows has no
@@ -278,7 +283,13 @@ TEST(MapProgram, EndingSignalLeavesNoTemporaryFile) {
     write_world_files(dir, small_world());
     write_file(dir / "krvmap.png", "old picture");
     const std::set<std::string> before = entries(dir.path);
+#ifndef _WIN32
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+#else
+    // Windows has no SIGPIPE to send: a program there learns of a reader
+    // gone only from a failed write.
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+#endif
         PausedRun run = start_paused(KRVMAP_PATH, {}, "3abc\n", dir.path, {}, "picture written");
         ASSERT_TRUE(run.stopped) << strsignal(signal_number) << ": ended with " << run.status;
         // The pause is real: the picture's file is there under another name.

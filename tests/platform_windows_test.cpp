@@ -158,18 +158,28 @@ uint64_t file_index(const std::string& path) {
 
 }  // namespace
 
-// Native paths: a DOS name needs no mapping, and Windows finds it in any case.
+// Windows takes a DOS name as it is and finds it in any case; the host path
+// is written as on POSIX all the same ('/' between the components, each in
+// the case it has on the disk), so that a host path reads the same on both.
 TEST(Platform, DosPathsFindExistingComponentsWithoutRegardToCase) {
     TempDir dir;
     mkdir((dir / "DATA").c_str(), 0777);
     write_file(dir / "DATA/KRVSECT", "x");
-    const std::string base = windows_path(dir.path) + "\\";
-    EXPECT_EQ(dos_path_to_host((base + "data\\krvsect").c_str()), base + "data\\krvsect");
+    std::string base = windows_path(dir.path);
+    std::string slashed = base;
+    for (char& c : slashed) {
+        if (c == '\\') c = '/';
+    }
+    base += "\\";
+    EXPECT_EQ(dos_path_to_host((base + "data\\logfile").c_str()), slashed + "/DATA/logfile");
+    EXPECT_EQ(dos_path_to_host((base + "DATA\\krvsect").c_str()), slashed + "/DATA/KRVSECT");
+    EXPECT_EQ(dos_path_to_host((base + "Info\\x").c_str()), slashed + "/Info/x");
+    EXPECT_EQ(dos_path_to_host(".\\nothing\\here"), "./nothing/here");
     EXPECT_TRUE(file_exists(dos_path_to_host((base + "data\\krvsect").c_str())));
-    EXPECT_TRUE(file_exists(dos_path_to_host((base + "DATA\\KrvSect").c_str())));
     EXPECT_FALSE(file_exists(dos_path_to_host((base + "DATA\\krvnat").c_str())));
-    EXPECT_EQ(dos_path_to_host(".\\nothing\\here"), ".\\nothing\\here");
+    // An empty name names nothing: not the root directory.
     EXPECT_EQ(dos_path_to_host(""), "");
+    EXPECT_EQ(dos_path_to_host("\\"), "/");
 }
 
 TEST(Platform, CreateCutsAnExistingFileInPlace) {

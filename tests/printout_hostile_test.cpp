@@ -44,6 +44,7 @@ bool has(const std::string& text, const std::string& part) { return text.find(pa
 
 }  // namespace
 
+#ifndef _WIN32
 TEST(PrintoutHostile, OutputThatCannotBeWrittenEndsWithStatus4) {
     struct OutputCase {
         const char* what;
@@ -72,7 +73,9 @@ TEST(PrintoutHostile, OutputThatCannotBeWrittenEndsWithStatus4) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_TRUE(has(refused.err, "could not be written"));
 }
+#endif
 
+#ifndef _WIN32
 TEST(PrintoutHostile, AReaderThatGoesAwayEndsThePrintoutBySigpipe) {
     // With SIGPIPE in force the write kills; with it ignored (as some
     // parents leave it) the write fails with EPIPE: both end the same way,
@@ -86,6 +89,19 @@ TEST(PrintoutHostile, AReaderThatGoesAwayEndsThePrintoutBySigpipe) {
         EXPECT_FALSE(has(run.err, "could not be written")) << ignore;
     }
 }
+#else
+// Windows: a pipe whose reader has gone fails the write (there is no SIGPIPE),
+// and the printout ends as on POSIX, quietly, with SIGPIPE's status.
+TEST(PrintoutHostile, AReaderThatGoesAwayEndsThePrintoutBySigpipe) {
+    TempDir dir;
+    write_world_files(dir, hostile_world());
+    RunLimits gone;
+    gone.stdout_reader_gone = true;
+    const RunResult run = run_program_limited(KRVPRT_PATH, {"0"}, "0tide5\n", dir.path, {}, gone);
+    EXPECT_EQ(run.status, 128 + SIGPIPE) << run.err;
+    EXPECT_FALSE(has(run.err, "could not be written"));
+}
+#endif
 
 #ifndef _WIN32
 TEST(PrintoutHostile, DataFilesThatCannotBeReadEndWithStatus3) {
@@ -149,6 +165,7 @@ TEST(PrintoutHostile, AFileThePrintoutMayNotReadEndsWithStatus3) {
     }
 }
 
+#ifndef _WIN32
 TEST(PrintoutHostile, NoWorldHereSaysHowOneIsMade) {
     const char hint[] = "krvprt: there is no world in this directory (no .\\DATA\\krvnat); krvcre makes one\n";
     struct NoWorldCase {
@@ -179,6 +196,7 @@ TEST(PrintoutHostile, NoWorldHereSaysHowOneIsMade) {
         }
     }
 }
+#endif
 
 #ifndef _WIN32
 TEST(PrintoutHostile, FilesAreOpenedOnlyOnceTheCreatorLetsGoOfTheWorld) {

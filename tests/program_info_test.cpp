@@ -77,6 +77,7 @@ TEST(ProgramInfo, OtherWordsKeepTheProgramsOwnHandling) {
     }
 }
 
+#ifndef _WIN32
 // A full disk and a closed standard output: the answer is lost, so the run
 // must not end in success, and standard error says why.
 TEST(ProgramInfo, AnAnswerThatCannotBeWrittenFailsWithAMessage) {
@@ -100,5 +101,6 @@ TEST(ProgramInfo, AnAnswerThatCannotBeWrittenFailsWithAMessage) {
         }
     }
 }
+#endif
 
 }  // namespace

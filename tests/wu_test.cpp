@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -57,7 +58,18 @@ TEST_F(Telegrams, FileFoundWithoutRegardToCase) {
     write_file(game.data("KRVTEL04"), "");
     send_telegram(4, "x");
     EXPECT_EQ(read_file(game.data("KRVTEL04")), "x");
+#ifndef _WIN32
     EXPECT_FALSE(path_exists(game.data("krvtel04")));
+#else
+    // Windows finds every name in any case: no second file, in any case, was made.
+    std::size_t telegram_files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(game.data(""))) {
+        std::string name = entry.path().filename().string();
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "krvtel04") ++telegram_files;
+    }
+    EXPECT_EQ(telegram_files, 1u);
+#endif
 }
 
 TEST_F(Telegrams, MissingFileIsTriedElevenTimesThenReported) {

@@ -166,7 +166,39 @@ std::string folder_path_of(int folder) {
 
 // --- The files interface ----------------------------------------------------------
 
-std::string dos_path_to_host(const char* dos_path) { return dos_path; }
+// Windows takes the DOS name as it is.  It is written the way the POSIX
+// layer writes it all the same, with '/' between the components and each
+// component that exists in the case it has there, so that everything that
+// shows a host path (krvdump's "path") reads the same on both systems.
+std::string dos_path_to_host(const char* dos_path) {
+    std::vector<std::string> components(1);
+    for (const char* c = dos_path; *c != '\0'; ++c) {
+        if (*c == '\\' || *c == '/') {
+            components.emplace_back();
+        } else {
+            components.back() += *c;
+        }
+    }
+    std::string host;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        const std::string& part = components[i];
+        if (i == 0 && part.empty() && components.size() > 1) {
+            host.push_back('/');  // an absolute path keeps its root; an empty name stays empty
+            continue;
+        }
+        if (!host.empty() && host != "/") host.push_back('/');
+        const bool plain = !part.empty() && part != "." && part != ".." && part.find_first_of("*?:") == std::string::npos;
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = plain ? FindFirstFileW(wide_path(host + part).c_str(), &found) : INVALID_HANDLE_VALUE;
+        if (search != INVALID_HANDLE_VALUE) {
+            FindClose(search);
+            host.append(narrow_name(found.cFileName));
+        } else {
+            host.append(part);
+        }
+    }
+    return host;
+}
 
 bool file_exists(const std::string& host_path) {
     if (GetFileAttributesW(wide_path(host_path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;

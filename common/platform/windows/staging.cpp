@@ -95,10 +95,21 @@ std::wstring backup_of(const StagedMove& move) { return in_folder(staging.staged
 Moved move_one(const StagedMove& move, int& error) {
     const DiskChange change;
     if (move.replaces) {
-        if (ReplaceFileW(target_of(move).c_str(), staged_of(move).c_str(), backup_of(move).c_str(),
+        // ReplaceFileW refuses a read-only file, which a rename on POSIX
+        // replaces: the attribute is taken off for the move, and the new file
+        // takes the old one's attributes, read-only included.
+        const std::wstring target = target_of(move);
+        const DWORD attributes = GetFileAttributesW(target.c_str());
+        const bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+        if (read_only) SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+        if (ReplaceFileW(target.c_str(), staged_of(move).c_str(), backup_of(move).c_str(),
                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+            if (read_only) SetFileAttributesW(target.c_str(), attributes);
             return Moved::replaced;
         }
+        error = errno_of_windows_error(GetLastError());
+        if (read_only) SetFileAttributesW(target.c_str(), attributes);
+        return Moved::not_moved;
     } else if (MoveFileExW(staged_of(move).c_str(), target_of(move).c_str(), written_through)) {
         return Moved::placed;
     }
@@ -109,8 +120,16 @@ Moved move_one(const StagedMove& move, int& error) {
 void take_back(const StagedMove& move, Moved how) {
     const DiskChange change;
     if (how == Moved::replaced) {
-        ReplaceFileW(target_of(move).c_str(), backup_of(move).c_str(), staged_of(move).c_str(),
-                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+        // The new file may have taken a read-only attribute from the old one,
+        // which was taken off the old one for the move.
+        const std::wstring target = target_of(move);
+        const DWORD attributes = GetFileAttributesW(target.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+        if (ReplaceFileW(target.c_str(), backup_of(move).c_str(), staged_of(move).c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
+                         nullptr, nullptr) &&
+            attributes != INVALID_FILE_ATTRIBUTES) {
+            SetFileAttributesW(target.c_str(), attributes);
+        }
     }
     if (how == Moved::placed) MoveFileExW(target_of(move).c_str(), staged_of(move).c_str(), written_through);
 }

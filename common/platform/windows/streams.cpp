@@ -45,6 +45,15 @@ bool reader_gone(std::FILE* stream) {
     return !WriteFile(handle, "", 0, &put, nullptr) && is_pipe_gone(GetLastError());
 }
 
+// Binary from the very start: --help and --version answer before main
+// prepares the streams, and a line feed must not become CR LF even there.
+struct BinaryStandardStreams {
+    BinaryStandardStreams() {
+        for (int fd = 0; fd < standard_streams; ++fd) _setmode(fd, _O_BINARY);
+    }
+};
+const BinaryStandardStreams binary_standard_streams;
+
 }  // namespace
 
 void prepare_standard_streams() {
