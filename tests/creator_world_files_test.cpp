@@ -74,9 +74,11 @@ std::vector<std::string> staging_folders(const std::string& data) {
     return found;
 }
 
+#ifndef _WIN32
 bool ends_with(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
+#endif
 
 // A directory with the 777 world in DATA and a file beside it.
 struct OldWorld {
@@ -352,6 +354,22 @@ TEST(CreatorSignals, AtEachQuestion) {
         EXPECT_EQ(run.status, 128 + (c.signal_number != 0 ? c.signal_number : SIGINT)) << c.question;
         EXPECT_TRUE(run.terminal_restored) << c.question;
         EXPECT_EQ(differences(before, snapshot(old.dir.path)), "") << c.question;
+    }
+}
+#else
+// Windows: the questions answered through a pipe, and Ctrl-C on the console
+// at each question, after part of an answer: nothing of the old world changes.
+TEST(CreatorSignals, AtEachQuestion) {
+    for (const char* question : {"Name for Country 0? ", "Representative's name? ", "Enter password: "}) {
+        OldWorld old;
+        const Snapshot before = snapshot(old.dir.path);
+        std::vector<TerminalStep> steps;
+        if (std::string(question) != "Name for Country 0? ") steps.push_back({"Name for Country 0? ", "Isle\n"});
+        if (std::string(question) == "Enter password: ") steps.push_back({"Representative's name? ", "Keeper\n"});
+        steps.push_back({question, "ti", SIGINT});
+        const RunResult run = run_dialogue(krvcre, {"-cream", "4242"}, steps, old.dir.path, fixed_clock);
+        EXPECT_EQ(run.status, 128 + SIGINT) << question << run.out;
+        EXPECT_EQ(differences(before, snapshot(old.dir.path)), "") << question;
     }
 }
 #endif

@@ -31,6 +31,7 @@ FixtureWorld hostile_world() {
     return world;
 }
 
+#ifndef _WIN32
 // krvprt (or the given copy of it) through the shell, so that a test can
 // shape its streams and signals; a run that hangs is ended by timeout
 // (status 124) and fails.
@@ -39,6 +40,7 @@ RunResult run_shaped(const TempDir& dir, const std::string& shell_line, const st
     return run_program_limited(timeout_program, {"10", "/bin/bash", "-c", shell_line, program}, keys, dir.path, {},
                                limits);
 }
+#endif
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -145,6 +147,7 @@ TEST(PrintoutHostile, DataFilesThatCannotBeReadEndWithStatus3) {
 }
 #endif
 
+#ifndef _WIN32
 TEST(PrintoutHostile, AFileThePrintoutMayNotReadEndsWithStatus3) {
     // Root reads every file: as root the printout runs as nobody, who owns
     // the world but may not read the file.
@@ -164,6 +167,7 @@ TEST(PrintoutHostile, AFileThePrintoutMayNotReadEndsWithStatus3) {
         EXPECT_EQ(run.out, "") << file;
     }
 }
+#endif
 
 #ifndef _WIN32
 TEST(PrintoutHostile, NoWorldHereSaysHowOneIsMade) {

@@ -53,4 +53,13 @@ TEST(PrintoutTerminal, InterruptDuringThePasswordRestoresTheTerminal) {
     EXPECT_TRUE(run.terminal_restored);
     EXPECT_EQ(run.screen.find("Printout for player"), std::string::npos);
 }
+#else
+// Windows: Ctrl-C on the console while the password is read key by key.
+TEST(PrintoutTerminal, InterruptDuringThePasswordRestoresTheTerminal) {
+    TempDir dir;
+    write_terminal_world(dir);
+    const RunResult run = run_dialogue(KRVPRT_PATH, {}, {{"country number? ", "3"}, {"password. ", "K", SIGINT}}, dir.path);
+    EXPECT_EQ(run.status, 128 + SIGINT) << run.out;
+    EXPECT_EQ(run.out.find("Printout for player"), std::string::npos);
+}
 #endif

@@ -185,6 +185,17 @@ private:
     std::FILE* stream_;
 };
 
+#ifdef _WIN32
+// Windows has no pseudo-terminal to type at, but a console to share: the
+// program runs with its streams on pipes and this process's console, each
+// step's keys are written once its output (standard output and error) holds
+// the step's prompt, and a step's SIGINT is a Ctrl-C on the console.  The
+// result's out holds both streams, as a screen would.
+RunResult run_dialogue(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<TerminalStep>& steps, const std::string& cwd,
+                       const std::vector<std::string>& extra_env = {});
+#endif
+
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool path_exists(const std::string& path);

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -433,6 +434,56 @@ int finish_paused(PausedRun& run, int signal_number) {
     run.status = exit_status(held.process);
     close_held(held);
     return run.status;
+}
+
+RunResult run_dialogue(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<TerminalStep>& steps, const std::string& cwd,
+                       const std::vector<std::string>& extra_env) {
+    have_console();
+    Pipe in = make_pipe(true);
+    Pipe out = make_pipe(false);
+    PROCESS_INFORMATION started = start_program(program, args, cwd, extra_env, in.read, out.write, out.write, 0);
+    close_handle(started.hThread);
+    close_handle(in.read);
+    close_handle(out.write);
+    RunResult result{-1, "", ""};
+    std::mutex screen_lock;
+    std::thread reader([&] {
+        char chunk[4096];
+        DWORD got = 0;
+        while (ReadFile(out.read, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+            const std::lock_guard<std::mutex> hold(screen_lock);
+            result.out.append(chunk, got);
+        }
+    });
+    std::size_t seen = 0;
+    for (const TerminalStep& step : steps) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            {
+                const std::lock_guard<std::mutex> hold(screen_lock);
+                const std::size_t at = result.out.find(step.wait_for, seen);
+                if (at != std::string::npos) {
+                    seen = at + step.wait_for.size();
+                    break;
+                }
+            }
+            if (std::chrono::steady_clock::now() > deadline) break;
+            Sleep(20);
+        }
+        // A moment for the program to reach its read after the prompt.
+        Sleep(100);
+        DWORD put = 0;
+        if (!step.type.empty()) WriteFile(in.write, step.type.data(), static_cast<DWORD>(step.type.size()), &put, nullptr);
+        if (step.send_signal == SIGINT) GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    }
+    if (WaitForSingleObject(started.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(started.hProcess, 128 + 9);
+    close_handle(in.write);
+    reader.join();
+    close_handle(out.read);
+    result.status = exit_status(started.hProcess);
+    close_handle(started.hProcess);
+    return result;
 }
 
 TerminalRun run_in_terminal(const std::string&, const std::vector<std::string>&, const std::vector<TerminalStep>&,

@@ -18,7 +18,17 @@ endif()
 string(SUBSTRING "${krv_readme}" ${krv_skips_begin} -1 krv_skips)
 math(EXPR krv_skips_length "${krv_skips_end} - ${krv_skips_begin}")
 string(SUBSTRING "${krv_readme}" ${krv_skips_begin} ${krv_skips_length} krv_skips)
-string(REGEX MATCHALL "\\| `[a-z_]+` \\| `[A-Za-z0-9_]+\\.[A-Za-z0-9_]+` \\| [^\n|]+\\|" krv_skip_rows "${krv_skips}")
+string(REGEX MATCHALL "\\| `[a-z_]+` \\| `[A-Za-z0-9_]+\\.[A-Za-z0-9_]+` \\| [^\n|;]+\\|" krv_skip_rows "${krv_skips}")
+# Every row of the table must be one of them: a row this does not read
+# (a semicolon, which CMake takes for a list's separator, or a name of
+# another form) would drop its test from the list without a word.
+string(REGEX MATCHALL "\n\\| `" krv_skip_lines "${krv_skips}")
+list(LENGTH krv_skip_rows krv_rows_read)
+list(LENGTH krv_skip_lines krv_rows_written)
+if(NOT krv_rows_read EQUAL krv_rows_written)
+  message(FATAL_ERROR "README.md: a row of the table of tests skipped on Windows cannot be read "
+                      "(| `program` | `Suite.Name` | reason |, with no semicolon, quote or backslash in the reason)")
+endif()
 
 set(krv_skip_programs)
 set(krv_skip_names)
