@@ -28,8 +28,15 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/KravonConfig.cmake
 # two steps: everything but the prefix now, the prefix at install time.
 set(KRV_PC_PREFIX "@KRV_PC_PREFIX@")
 configure_file(cmake/kravon.pc.in ${CMAKE_CURRENT_BINARY_DIR}/kravon.pc.template @ONLY)
+# The ZIP for Windows is unpacked anywhere: its file finds the prefix from
+# where it lies itself (pkg-config's pcfiledir, two folders up).
+if(WIN32)
+  set(krv_pc_prefix_at_install "\\\${pcfiledir}/../..")
+else()
+  set(krv_pc_prefix_at_install "\${CMAKE_INSTALL_PREFIX}")
+endif()
 install(CODE "
-  set(KRV_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  set(KRV_PC_PREFIX \"${krv_pc_prefix_at_install}\")
   configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/kravon.pc.template\"
                  \"${CMAKE_CURRENT_BINARY_DIR}/kravon.pc\" @ONLY)
 ")
@@ -59,4 +66,12 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # library archive keeps its symbols: only programs are stripped).
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
+# For Windows a ZIP of the same files: `cpack -G ZIP` (or plain `cpack`) in
+# the build directory gives kravon-admin-kit-<version>-win64.zip, one folder
+# with bin/, lib/, include/ and share/doc/ inside, to be unpacked anywhere.
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGING_INSTALL_PREFIX "")
+  set(CPACK_SYSTEM_NAME win64)
+endif()
 include(CPack)
