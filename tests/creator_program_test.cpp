@@ -428,7 +428,6 @@ TEST(CreatorProgram, EndOfInputNeverHangs) {
     EXPECT_EQ(file.substr(38, 3), std::string(masked, 3));
 }
 
-#ifndef _WIN32
 TEST(CreatorProgram, AnswersTypedAtATerminal) {
     TempDir dir;
     const TerminalRun run = run_in_terminal(krvcre, {"777"},
@@ -452,7 +451,6 @@ TEST(CreatorProgram, AnswersTypedAtATerminal) {
     const char masked[6] = {'t' ^ password_mask, 'i' ^ password_mask, 'd' ^ password_mask, 'e' ^ password_mask, '5' ^ password_mask, 0};
     EXPECT_EQ(read_file(dir / "DATA/krvnat").substr(38, 6), std::string(masked, 6));
 }
-#endif
 
 #ifndef _WIN32
 TEST(CreatorProgram, BreakKeyDuringThePasswordRestoresTheTerminal) {

@@ -248,7 +248,6 @@ TEST(PrintoutHostile, FilesAreOpenedOnlyOnceTheCreatorLetsGoOfTheWorld) {
 }
 #endif
 
-#ifndef _WIN32
 TEST(PrintoutHostile, NamesWithTerminalCommandsAreDefusedOnlyAtATerminal) {
     // An operating system command (retitle the window), and DEL and a C1
     // control sequence introducer in the representative.
@@ -261,9 +260,16 @@ TEST(PrintoutHostile, NamesWithTerminalCommandsAreDefusedOnlyAtATerminal) {
     write_world_files(dir, world);
 
     // Into a file every byte is kept.
+#ifndef _WIN32
     const RunResult filed = run_shaped(dir, "exec \"$0\" > printout.txt", "3");
     EXPECT_EQ(filed.status, 0);
     const std::string printout = read_file(dir / "printout.txt");
+#else
+    // (Into a pipe, as Windows has no shell here to redirect with.)
+    const RunResult filed = run_program(KRVPRT_PATH, {}, "3", dir.path);
+    EXPECT_EQ(filed.status, 0);
+    const std::string printout = filed.out;
+#endif
     EXPECT_TRUE(has(printout, "\t3 - R\x7f\x9b" + title + " of N" + title + ", currently not active.\n"));
     EXPECT_TRUE(has(printout, "\nPrinting the Kravon of N" + title + ".\n"));
     EXPECT_TRUE(has(printout, " 12,21    \x1b    100%"));
@@ -272,14 +278,18 @@ TEST(PrintoutHostile, NamesWithTerminalCommandsAreDefusedOnlyAtATerminal) {
     const TerminalRun shown = run_in_terminal(KRVPRT_PATH, {}, {{"country number? ", "3"}}, dir.path);
     if (!shown.started) GTEST_SKIP() << "no pseudo-terminal available";
     EXPECT_EQ(shown.status, 0) << shown.screen;
+#ifndef _WIN32
     EXPECT_TRUE(has(shown.screen, "\t3 - R???]2;pwned? of N?]2;pwned?, currently not active.")) << shown.screen;
+#else
+    // A Windows console turns the tab into blanks on its screen.
+    EXPECT_TRUE(has(shown.screen, "   3 - R???]2;pwned? of N?]2;pwned?, currently not active.")) << shown.screen;
+#endif
     EXPECT_TRUE(has(shown.screen, "Printing the Kravon of N?]2;pwned?.")) << shown.screen;
     EXPECT_TRUE(has(shown.screen, " 12,21    ?    100%")) << shown.screen;
     for (const char control : {'\x1b', '\x07', '\x7f', '\x9b'}) {
         EXPECT_EQ(shown.screen.find(control), std::string::npos) << int{control};
     }
 }
-#endif
 
 TEST(ShownText, OnlyControlBytesAreDefused) {
     struct ByteCase {

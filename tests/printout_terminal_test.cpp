@@ -21,7 +21,6 @@ void write_terminal_world(const TempDir& dir) {
 
 }  // namespace
 
-#ifndef _WIN32
 TEST(PrintoutTerminal, KeyAndPasswordAreNotEchoed) {
     TempDir dir;
     write_terminal_world(dir);
@@ -39,7 +38,6 @@ TEST(PrintoutTerminal, KeyAndPasswordAreNotEchoed) {
     EXPECT_NE(run.screen.find("  1 sector \r\n"), std::string::npos);
     EXPECT_TRUE(run.terminal_restored);
 }
-#endif
 
 #ifndef _WIN32
 TEST(PrintoutTerminal, InterruptDuringThePasswordRestoresTheTerminal) {

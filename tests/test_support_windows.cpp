@@ -16,6 +16,11 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+// The pseudo console came with Windows 10 1809.
+#undef _WIN32_WINNT
+#define _WIN32_WINNT 0x0A00
+#undef NTDDI_VERSION
+#define NTDDI_VERSION 0x0A000006
 #include <windows.h>
 
 #include <chrono>
@@ -486,9 +491,217 @@ RunResult run_dialogue(const std::string& program, const std::vector<std::string
     return result;
 }
 
-TerminalRun run_in_terminal(const std::string&, const std::vector<std::string>&, const std::vector<TerminalStep>&,
-                            const std::string&, const std::vector<std::string>&) {
-    return TerminalRun{false, -1, "", false};
+namespace {
+
+// This test program started again in a pseudo console, as the launcher of
+// the program under test: Wine gives a program started in a pseudo console
+// no standard handles, so the launcher opens the console's own (CONIN$,
+// CONOUT$) and starts the program with them.  Before and after the program
+// it says the console's modes, "console modes <input> <output> <code page>.",
+// and it ends with the program's status.  Ctrl-C typed into the console
+// reaches both; the launcher lets it pass.
+BOOL WINAPI launcher_lets_event_pass(DWORD) { return TRUE; }
+
+void say_console_modes(HANDLE in, HANDLE out) {
+    DWORD input = 0, output = 0;
+    GetConsoleMode(in, &input);
+    GetConsoleMode(out, &output);
+    char line[96];
+    const int length = std::snprintf(line, sizeof line, "console modes %lx %lx %u.\r\n", input, output, GetConsoleOutputCP());
+    DWORD put = 0;
+    WriteFile(out, line, static_cast<DWORD>(length), &put, nullptr);
+}
+
+const bool launcher_done = [] {
+    const wchar_t* command = _wgetenv(L"KRV_TEST_IN_CONSOLE");
+    if (command == nullptr || *command == L'\0') return false;
+    std::wstring line = command;
+    SetEnvironmentVariableW(L"KRV_TEST_IN_CONSOLE", nullptr);
+    if (const wchar_t* page = _wgetenv(L"KRV_TEST_CONSOLE_CODE_PAGE"); page != nullptr && *page != L'\0') {
+        SetConsoleOutputCP(static_cast<UINT>(_wtoi(page)));
+        SetConsoleCP(static_cast<UINT>(_wtoi(page)));
+        SetEnvironmentVariableW(L"KRV_TEST_CONSOLE_CODE_PAGE", nullptr);
+    }
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    const HANDLE in = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, share, &inherit, OPEN_EXISTING, 0, nullptr);
+    const HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, share, &inherit, OPEN_EXISTING, 0, nullptr);
+    SetConsoleCtrlHandler(launcher_lets_event_pass, TRUE);
+    say_console_modes(in, out);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    PROCESS_INFORMATION started{};
+    std::vector<wchar_t> writable(line.begin(), line.end());
+    writable.push_back(L'\0');
+    if (!CreateProcessW(nullptr, writable.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started)) {
+        ExitProcess(125);
+    }
+    WaitForSingleObject(started.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(started.hProcess, &code);
+    say_console_modes(in, out);
+    ExitProcess(code);
+}();
+
+// What a pseudo console's output shows as text: its control sequences
+// (cursor shown and hidden, line erased, colours) left out, a cursor moved
+// forward by n as n blanks, as it looks on the screen.
+std::string visible_text(const std::string& output) {
+    std::string text;
+    for (std::size_t i = 0; i < output.size(); ++i) {
+        if (output[i] != '\033' || i + 1 >= output.size() || output[i + 1] != '[') {
+            text += output[i];
+            continue;
+        }
+        std::size_t end = i + 2;
+        while (end < output.size() && !(output[end] >= '@' && output[end] <= '~')) ++end;
+        if (end >= output.size()) break;
+        if (output[end] == 'C') {
+            const std::string count = output.substr(i + 2, end - i - 2);
+            text.append(count.empty() ? 1 : static_cast<std::size_t>(std::atoi(count.c_str())), ' ');
+        }
+        i = end;
+    }
+    return text;
+}
+
+// A pseudo console of 80 x 25 and what it has shown so far.
+class PseudoConsole {
+public:
+    PseudoConsole() {
+        if (!CreatePipe(&input_read_, &input_, nullptr, 0) || !CreatePipe(&output_, &output_write_, nullptr, 0)) return;
+        if (FAILED(CreatePseudoConsole(COORD{80, 25}, input_read_, output_write_, 0, &console_))) {
+            console_ = nullptr;
+            return;
+        }
+        reader_ = std::thread([this] {
+            char chunk[4096];
+            DWORD got = 0;
+            while (ReadFile(output_, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+                const std::lock_guard<std::mutex> hold(lock_);
+                screen_.append(chunk, got);
+            }
+        });
+    }
+    ~PseudoConsole() {
+        if (console_ != nullptr) ClosePseudoConsole(console_);
+        close_handle(input_);
+        close_handle(input_read_);
+        close_handle(output_write_);
+        if (reader_.joinable()) reader_.join();
+        close_handle(output_);
+    }
+    bool ready() const { return console_ != nullptr; }
+    // What it has shown so far, as text.
+    std::string screen() {
+        const std::lock_guard<std::mutex> hold(lock_);
+        return visible_text(screen_);
+    }
+    // Starts a program in the console: its process, or nullptr.
+    HANDLE start(const std::string& program, const std::vector<std::string>& args, const std::string& cwd,
+                 const std::vector<std::string>& extra_env) {
+        std::wstring line;
+        append_argument(line, native_path(program));
+        for (const std::string& argument : args) append_argument(line, widen(argument));
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        std::wstring launcher;
+        append_argument(launcher, self);
+        std::vector<wchar_t> command(launcher.begin(), launcher.end());
+        command.push_back(L'\0');
+        std::vector<std::string> environment_entries = extra_env;
+        environment_entries.push_back("KRV_TEST_IN_CONSOLE=" + fs::path(line).string());
+        std::vector<wchar_t> environment = environment_block(environment_entries);
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        std::vector<char> attributes(size);
+        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+        InitializeProcThreadAttributeList(list, 1, 0, &size);
+        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console_, sizeof console_, nullptr, nullptr);
+        STARTUPINFOEXW startup{};
+        startup.StartupInfo.cb = sizeof startup;
+        startup.lpAttributeList = list;
+        PROCESS_INFORMATION started{};
+        const std::wstring folder = native_path(cwd);
+        const BOOL made = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
+                                         EXTENDED_STARTUPINFO_PRESENT | CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                                         folder.c_str(), &startup.StartupInfo, &started);
+        DeleteProcThreadAttributeList(list);
+        if (!made) return nullptr;
+        CloseHandle(started.hThread);
+        return started.hProcess;
+    }
+    // Waits until the screen holds text after from; the place after it, or npos.
+    std::size_t wait_for(const std::string& text, std::size_t from, int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (;;) {
+            const std::size_t at = screen().find(text, from);
+            if (at != std::string::npos) return at + text.size();
+            if (std::chrono::steady_clock::now() > deadline) return std::string::npos;
+            Sleep(20);
+        }
+    }
+    void type(const std::string& keys) {
+        for (char c : keys) {
+            DWORD put = 0;
+            WriteFile(input_, &c, 1, &put, nullptr);
+            Sleep(20);
+        }
+    }
+private:
+    HANDLE input_ = nullptr, input_read_ = nullptr, output_ = nullptr, output_write_ = nullptr;
+    HPCON console_ = nullptr;
+    std::thread reader_;
+    std::mutex lock_;
+    std::string screen_;
+};
+
+}  // namespace
+
+// A pseudo console stands in for the pseudo-terminal: the keys are typed
+// into it, a step's SIGINT is Ctrl-C typed there (the console makes it the
+// event), and the console is restored when a program started in it after
+// the run finds the modes it found before.
+TerminalRun run_in_terminal(const std::string& program, const std::vector<std::string>& args,
+                            const std::vector<TerminalStep>& steps, const std::string& cwd,
+                            const std::vector<std::string>& extra_env) {
+    TerminalRun run{false, -1, "", false};
+    PseudoConsole console;
+    if (!console.ready()) return run;
+    const HANDLE process = console.start(program, args, cwd, extra_env);
+    if (process == nullptr) return run;
+    run.started = true;
+    std::size_t seen = console.wait_for("console modes ", 0, 10);
+    if (seen == std::string::npos) seen = 0;
+    for (const TerminalStep& step : steps) {
+        const std::size_t after = console.wait_for(step.wait_for, seen, 10);
+        if (after != std::string::npos) seen = after;
+        // A moment for the program to reach its read after the prompt.
+        Sleep(100);
+        console.type(step.type);
+        if (step.send_signal == SIGINT) console.type("\x03");
+    }
+    if (WaitForSingleObject(process, 20000) != WAIT_OBJECT_0) TerminateProcess(process, 128 + 9);
+    run.status = exit_status(process);
+    CloseHandle(process);
+    // The launcher's two lines of modes, and what the program showed between them.
+    const std::string shown = console.screen();
+    const std::size_t first = shown.find("console modes ");
+    const std::size_t first_end = first == std::string::npos ? first : shown.find('.', first);
+    const std::size_t last = shown.rfind("console modes ");
+    const std::size_t last_end = last == std::string::npos ? last : shown.find('.', last);
+    if (first_end != std::string::npos && last_end != std::string::npos && last > first) {
+        run.screen = shown.substr(first_end + 1, last - first_end - 1);
+        run.terminal_restored = shown.substr(first, first_end - first) == shown.substr(last, last_end - last);
+    } else {
+        run.screen = shown;
+    }
+    if (!run.terminal_restored) run.screen += "\n[" + shown + "]";
+    return run;
 }
 
 FileInputRun run_program_with_input_file(const std::string& program, const std::vector<std::string>& args,
