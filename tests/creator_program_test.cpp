@@ -467,3 +467,27 @@ TEST(CreatorProgram, BreakKeyDuringThePasswordRestoresTheTerminal) {
     EXPECT_FALSE(path_exists(dir / "DATA/krvsect"));
 }
 #endif
+
+#ifdef _WIN32
+// Names typed at a Windows console are stored as Latin-1 bytes whatever the
+// console's code page: the letter comes from the console as a character
+// (the pseudo console takes what is typed as UTF-8), and the kit makes it
+// the byte that the code page, or on a UTF-8 console Latin-1, has for it.
+TEST(CreatorProgram, Latin1NamesTypedAtAWindowsConsole) {
+    for (const char* code_page : {"1252", "65001"}) {
+        TempDir dir;
+        const TerminalRun run = run_in_terminal(krvcre, {"777"},
+                                                {{"Name for Country 0? ", "Gr\xc3\xb8nland\r"},
+                                                 {"Representative's name? ", "\xc3\x86sir\r"},
+                                                 {"Enter password: ", "tide5\r"}},
+                                                dir.path, {"KRV_TEST_CLOCK=1000000000", std::string("KRV_TEST_CONSOLE_CODE_PAGE=") + code_page});
+        ASSERT_TRUE(run.started);
+        EXPECT_EQ(run.status, 0) << code_page << run.screen;
+        const std::string nation = read_file(dir / "DATA/krvnat");
+        ASSERT_GE(nation.size(), 36u) << code_page;
+        EXPECT_EQ(nation.substr(0, 9), std::string("Gr\xf8nland\0", 9)) << code_page;
+        EXPECT_EQ(nation.substr(19, 5), std::string("\xc6sir\0", 5)) << code_page;
+        EXPECT_TRUE(run.terminal_restored) << code_page << run.screen;
+    }
+}
+#endif

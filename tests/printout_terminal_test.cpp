@@ -61,3 +61,26 @@ TEST(PrintoutTerminal, InterruptDuringThePasswordRestoresTheTerminal) {
     EXPECT_EQ(run.out.find("Printout for player"), std::string::npos);
 }
 #endif
+
+#ifdef _WIN32
+// A Windows console shows the kit's Latin-1 names as its code page has them:
+// set to 1252, the bytes as they are; set to UTF-8, translated by the kit.
+// Either way the screen shows the letters (the pseudo console sends its
+// screen as UTF-8); untranslated on a UTF-8 console they would be no letters.
+TEST(PrintoutTerminal, Latin1NamesOnAWindowsConsoleOfEitherCodePage) {
+    TempDir dir;
+    FixtureWorld world;
+    world.nations[0] = make_nation("Gr\xf8nland", "J\xf8rgen", "tide5");
+    world.nations[3] = make_nation("\xc6gir Isle", "Rep3", "Kq7", 2);
+    write_world_files(dir, world);
+    for (const char* code_page : {"1252", "65001"}) {
+        const TerminalRun run = run_in_terminal(KRVPRT_PATH, {}, {{"country number? ", "9"}}, dir.path,
+                                                {std::string("KRV_TEST_CONSOLE_CODE_PAGE=") + code_page});
+        ASSERT_TRUE(run.started);
+        EXPECT_EQ(run.status, 1) << code_page << run.screen;  // no country 9
+        EXPECT_NE(run.screen.find("J\xc3\xb8rgen of Gr\xc3\xb8nland, currently not active."), std::string::npos)
+            << code_page << run.screen;
+        EXPECT_NE(run.screen.find("Rep3 of \xc3\x86gir Isle"), std::string::npos) << code_page << run.screen;
+    }
+}
+#endif

@@ -645,10 +645,15 @@ public:
             Sleep(20);
         }
     }
+    // Key by key; a character's UTF-8 bytes (what the console takes typed
+    // keys as) go together.
     void type(const std::string& keys) {
-        for (char c : keys) {
+        for (std::size_t i = 0; i < keys.size();) {
+            std::size_t length = 1;
+            while (i + length < keys.size() && (static_cast<unsigned char>(keys[i + length]) & 0xC0) == 0x80) ++length;
             DWORD put = 0;
-            WriteFile(input_, &c, 1, &put, nullptr);
+            WriteFile(input_, keys.data() + i, static_cast<DWORD>(length), &put, nullptr);
+            i += length;
             Sleep(20);
         }
     }

@@ -1,6 +1,7 @@
 #include <kit/shown_text.h>
 
 #include <cstring>
+#include <string>
 
 #include <platform/streams.h>
 
@@ -19,8 +20,9 @@ void put_shown_text(std::FILE* out, const char* text, std::size_t width) {
         std::fwrite(text, 1, length, out);
         return;
     }
-    for (std::size_t i = 0; i < length; ++i) {
-        char shown[2];
-        std::fwrite(shown, 1, static_cast<std::size_t>(shown_character_at(shown, text[i], how) - shown), out);
-    }
+    std::string shown(length * 2, '\0');
+    char* at = shown.data();
+    for (std::size_t i = 0; i < length; ++i) at = shown_character_at(at, text[i], how);
+    // In one piece: a console takes a letter's two UTF-8 bytes only together.
+    stream_write_whole(out, shown.data(), static_cast<std::size_t>(at - shown.data()));
 }

@@ -2,6 +2,7 @@
 // no failed write to the console or the printout ever ends in success.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 // Called first thing in main: any of descriptors 0, 1 and 2 that is closed
@@ -32,3 +33,9 @@ bool stream_is_terminal(std::FILE* stream);
 // Latin-1 texts must be translated on their way there: a Windows console set
 // to code page 65001.  A POSIX terminal gets the bytes as they are.
 bool stream_takes_utf8(std::FILE* stream);
+
+// Writes the bytes in one piece, after what the stream holds: a UTF-8
+// console takes a letter's two bytes only together, and Windows' C runtime
+// may hand a console its bytes one by one (Wine's does).  Anywhere but at a
+// Windows console this is fwrite, whose failure the stream keeps.
+void stream_write_whole(std::FILE* stream, const char* bytes, std::size_t count);

@@ -48,3 +48,5 @@ bool stream_is_terminal(std::FILE* stream) {
 }
 
 bool stream_takes_utf8(std::FILE*) { return false; }
+
+void stream_write_whole(std::FILE* stream, const char* bytes, std::size_t count) { std::fwrite(bytes, 1, count, stream); }

@@ -102,3 +102,15 @@ bool stream_is_terminal(std::FILE* stream) {
 }
 
 bool stream_takes_utf8(std::FILE* stream) { return stream_is_terminal(stream) && GetConsoleOutputCP() == CP_UTF8; }
+
+void stream_write_whole(std::FILE* stream, const char* bytes, std::size_t count) {
+    if (!stream_is_terminal(stream)) {
+        std::fwrite(bytes, 1, count, stream);
+        return;
+    }
+    // After what the stream holds; a console that refuses this write refuses
+    // the stream's own next one too, which its final check sees.
+    std::fflush(stream);
+    DWORD put = 0;
+    WriteFile(native_handle(_fileno(stream)), bytes, static_cast<DWORD>(count), &put, nullptr);
+}
