@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <kit/shown_text.h>
 #include <kravon/console_input.h>
 #include <platform/streams.h>
 #include "creation.h"
@@ -63,7 +64,12 @@ int create_country_0(Creation& creation) {
     country.word_98 = 1;
     country.long_72 = 99999;
     country.float_90 = creation.creation_float;
-    std::printf("\nAll praise to %s of %s!\n", country.representative, country.name);
+    // The names as typed, translated for a console that shows UTF-8.
+    std::fputs("\nAll praise to ", stdout);
+    put_typed_text(stdout, country.representative);
+    std::fputs(" of ", stdout);
+    put_typed_text(stdout, country.name);
+    std::fputs("!\n", stdout);
     return exit_done;
 }
 

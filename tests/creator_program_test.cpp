@@ -487,6 +487,8 @@ TEST(CreatorProgram, Latin1NamesTypedAtAWindowsConsole) {
         ASSERT_GE(nation.size(), 36u) << code_page;
         EXPECT_EQ(nation.substr(0, 9), std::string("Gr\xf8nland\0", 9)) << code_page;
         EXPECT_EQ(nation.substr(19, 5), std::string("\xc6sir\0", 5)) << code_page;
+        // And shown back as the letters typed.
+        EXPECT_NE(run.screen.find("All praise to \xc3\x86sir of Gr\xc3\xb8nland!"), std::string::npos) << code_page << run.screen;
         EXPECT_TRUE(run.terminal_restored) << code_page << run.screen;
     }
 }

@@ -155,11 +155,19 @@ PROCESS_INFORMATION start_program(const std::string& program, const std::vector<
     startup.hStdError = err;
     PROCESS_INFORMATION started{};
     const std::wstring folder = native_path(cwd);
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags | CREATE_UNICODE_ENVIRONMENT,
-                        environment.data(), folder.c_str(), &startup, &started)) {
-        throw std::runtime_error("CreateProcessW failed for " + program + ": error " + std::to_string(GetLastError()));
+    // Wine, busy with many programs at once, now and then fails a start with
+    // an internal error that the next try does not see.
+    for (int attempt = 0;; ++attempt) {
+        if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags | CREATE_UNICODE_ENVIRONMENT,
+                           environment.data(), folder.c_str(), &startup, &started)) {
+            return started;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == 4) {
+            throw std::runtime_error("CreateProcessW failed for " + program + ": error " + std::to_string(error));
+        }
+        Sleep(100);
     }
-    return started;
 }
 
 int exit_status(HANDLE process) {
@@ -693,6 +701,9 @@ TerminalRun run_in_terminal(const std::string& program, const std::vector<std::s
     if (WaitForSingleObject(process, 20000) != WAIT_OBJECT_0) TerminateProcess(process, 128 + 9);
     run.status = exit_status(process);
     CloseHandle(process);
+    // The launcher's second line of modes may still be on its way.
+    const std::size_t first_line = console.wait_for("console modes ", 0, 10);
+    if (first_line != std::string::npos) console.wait_for(".", console.wait_for("console modes ", first_line, 10), 10);
     // The launcher's two lines of modes, and what the program showed between them.
     const std::string shown = console.screen();
     const std::size_t first = shown.find("console modes ");

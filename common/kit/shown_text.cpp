@@ -12,6 +12,25 @@ Shown shown_on(std::FILE* stream) {
     return stream_takes_utf8(stream) ? Shown::defused_utf8 : Shown::defused;
 }
 
+void put_typed_text(std::FILE* out, const char* text) {
+    if (!stream_takes_utf8(out)) {
+        std::fputs(text, out);
+        return;
+    }
+    const std::size_t length = std::strlen(text);
+    std::string shown(length * 2, '\0');
+    char* at = shown.data();
+    for (std::size_t i = 0; i < length; ++i) {
+        // Translated as a defused text is, but every control byte kept.
+        if (is_control_byte(static_cast<unsigned char>(text[i]))) {
+            *at++ = text[i];
+        } else {
+            at = shown_character_at(at, text[i], Shown::defused_utf8);
+        }
+    }
+    stream_write_whole(out, shown.data(), static_cast<std::size_t>(at - shown.data()));
+}
+
 void put_shown_text(std::FILE* out, const char* text, std::size_t width) {
     const void* end = std::memchr(text, '\0', width);
     const std::size_t length = end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - text) : width;

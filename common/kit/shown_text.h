@@ -52,6 +52,11 @@ inline char* shown_character_at(char* at, char c, Shown how) {
     return at;
 }
 
+// A text the operator typed, shown back to them: its bytes as they are, but
+// on a terminal that shows UTF-8, where its Latin-1 letters are translated.
+// (Typed texts are not defused: they come from the one who sees them.)
+void put_typed_text(std::FILE* out, const char* text);
+
 // The text up to its terminator, but never more than width bytes of it (a
 // record's field, which a damaged file may leave without terminator), on out;
 // defused when out is a terminal.
