@@ -303,7 +303,19 @@ TEST(ShownText, OnlyControlBytesAreDefused) {
         const char byte = static_cast<char>(c.byte);
         EXPECT_EQ(shown_character(byte, true), c.control ? '?' : byte) << int{c.byte};
         EXPECT_EQ(shown_character(byte, false), byte) << int{c.byte};
+        // A terminal that shows UTF-8 gets a Latin-1 letter as its two bytes
+        // (U+00nn), a control byte as "?" and ASCII as it is.
+        char shown[2];
+        const std::string utf8(shown, shown_character_at(shown, byte, Shown::defused_utf8));
+        const std::string expected = c.control ? "?"
+                                     : c.byte < 0x80
+                                         ? std::string(1, byte)
+                                         : std::string{static_cast<char>(0xC0 | (c.byte >> 6)), static_cast<char>(0x80 | (c.byte & 0x3F))};
+        EXPECT_EQ(utf8, expected) << int{c.byte};
+        EXPECT_EQ(std::string(shown, shown_character_at(shown, byte, Shown::as_is)), std::string(1, byte)) << int{c.byte};
     }
+    char e_acute[2];
+    EXPECT_EQ(std::string(e_acute, shown_character_at(e_acute, '\xe9', Shown::defused_utf8)), "\xc3\xa9");
     // Not a terminal: the field's bytes as they are, up to its terminator or its width.
     CapturedStream out;
     put_shown_text(out.stream(), "a\x1b" "b\0c", 5);
