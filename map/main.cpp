@@ -157,7 +157,8 @@ int main(int argc, char** argv) {
         if (!is_country) names[n].clear();
         name_texts[n] = names[n].c_str();
     }
-    Picture picture = draw_picture(view, options.z, name_texts);
+    static Picture picture;
+    draw_picture(view, options.z, name_texts, picture);
     if (picture_to_standard_output) return write_to_standard_output(picture);
     return write_to_file(picture, options.output);
 }

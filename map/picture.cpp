@@ -9,14 +9,20 @@
 // Below the map, on plain paper: a strip that marks every 10th column with
 // its relative x, the title, and the legend.  Text is drawn with the font in
 // font.cpp, twice as large from z = 16 on so that it stays readable beside
-// the larger squares.  The strip and the legend are laid out once to measure
-// the picture's height and a second time to draw.
+// the larger squares.
+//
+// Nothing is drawn into pixels.  The layout puts each thing (the map, a tick,
+// a line of text, a legend's swatch) into a band of rows, and a row is said
+// as runs straight from the things its band holds, left to right, paper
+// between them.  Every row of a band that shows each of its things the way
+// the row above does is that row again: the rows of a row of squares but for
+// their ring edges, the rows of a scaled glyph row, the blank rows between.
+// The stream gives such a row a few bits (row_deflate.cpp); here it is known
+// without comparing a pixel.
 
 #include "picture.h"
 
-#include <cstdio>
-#include <cstring>
-#include <string>
+#include <algorithm>
 
 #include "font.h"
 
@@ -79,43 +85,6 @@ constexpr int swatch_size = glyph_height;
 constexpr int swatch_gap = 3;
 constexpr int entry_gap = 6;
 
-struct Canvas {
-    Picture* picture;  // nullptr while only measuring
-};
-
-// Fills a rectangle below the map; what lies outside it is cut off.
-void fill(Canvas canvas, int x, int y, int w, int h, Colour c) {
-    Picture* p = canvas.picture;
-    if (p == nullptr) return;
-    const int map_height = world_height * p->z;
-    const int left = x < 0 ? 0 : x;
-    const int right = x + w < p->width ? x + w : p->width;
-    const std::size_t row_bytes = static_cast<std::size_t>(p->width) * 3;
-    for (int row = y < map_height ? map_height : y; row < y + h && row < p->height; ++row) {
-        uint8_t* at = &p->below[(row - map_height) * row_bytes + static_cast<std::size_t>(left) * 3];
-        for (int column = left; column < right; ++column, at += 3) {
-            at[0] = c.red;
-            at[1] = c.green;
-            at[2] = c.blue;
-        }
-    }
-}
-
-// Draws text with its top left corner at (x, y); what passes the right edge is cut off.
-void draw_text(Canvas canvas, int x, int y, const std::string& text, int scale) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const int left = x + static_cast<int>(i) * glyph_advance * scale;
-        for (int r = 0; r < glyph_height; ++r) {
-            const uint8_t bits = glyph_row(static_cast<unsigned char>(text[i]), r);
-            for (int b = 0; b < glyph_width; ++b) {
-                if ((bits >> (glyph_width - 1 - b)) & 1) {
-                    fill(canvas, left + b * scale, y + r * scale, scale, scale, ink_colour);
-                }
-            }
-        }
-    }
-}
-
 int text_width(const std::string& text, int scale) {
     return text.empty() ? 0 : (static_cast<int>(text.size()) * glyph_advance - 1) * scale;
 }
@@ -143,100 +112,66 @@ std::vector<std::string> wrap_words(const std::string& text, int width_in_charac
     return lines;
 }
 
-// Adds n pixels of colour c to row, as one run with the run before if that
-// has the same colour.
-void add_pixels(PixelRow& row, Colour c, int n) {
-    if (!row.empty() && same_colour(row.back().colour, c)) {
-        row.back().length += n;
-    } else {
-        row.push_back({c, n});
-    }
+// ---------------------------------------------------------------- layout
+
+PictureItem block_item(int left, int top, int width, int height, Colour colour) {
+    return {ItemKind::block, left, top, width, height, colour, 1, false, {}};
 }
 
-// A pixel row of a row of cells.  The top and the bottom pixel rows of a
-// ringed square are all ring colour; the rows between have it only at the
-// square's left and right pixel.  Below 3 pixels there are no rings.
-void map_row(const Picture& picture, int y, PixelRow& row) {
-    const MapView& view = *picture.view;
-    const int z = picture.z;
-    const int cell_row = y / z;
-    const int within = y % z;
-    const bool edge = within == 0 || within == z - 1;
-    for (int column = 0; column < world_width; ++column) {
-        const int at = cell_row * world_width + column;
-        Colour colour = unseen_colour;
-        if (view.shown[at] == '?') {
-            colour = unknown_colour;
-        } else if (view.shown[at] != ' ') {
-            colour = designation_colours[view.designation[at]];
-        }
-        if (z < smallest_ringed_cell_size || view.ring[at] == no_ring) {
-            add_pixels(row, colour, z);
-        } else if (edge) {
-            add_pixels(row, country_colours[view.ring[at]], z);
-        } else {
-            add_pixels(row, country_colours[view.ring[at]], 1);
-            add_pixels(row, colour, z - 2);
-            add_pixels(row, country_colours[view.ring[at]], 1);
-        }
-    }
+PictureItem text_item(int left, int top, const std::string& text, int scale) {
+    return {ItemKind::text, left, top, text_width(text, scale), glyph_height * scale, ink_colour, scale, false, text};
 }
 
-// How many bytes from the start of a and b are the same, up to n, eight at
-// a time; a and b may overlap.
-std::size_t common_bytes(const uint8_t* a, const uint8_t* b, std::size_t n) {
-    std::size_t k = 0;
-    for (uint64_t x, y; k + 8 <= n; k += 8) {
-        std::memcpy(&x, a + k, 8);
-        std::memcpy(&y, b + k, 8);
-        if (x != y) break;
-    }
-    while (k < n && a[k] == b[k]) ++k;
-    return k;
+PictureItem swatch_item(int left, int top, Colour colour, bool ring, int scale) {
+    const int side = swatch_size * scale;
+    return {ItemKind::swatch, left, top, side, side, colour, scale, ring, {}};
 }
 
-// A pixel row below the map, read back from its pixels into runs: a run
-// goes on as long as each byte is the one a pixel (3 bytes) before it.
-void row_below(const Picture& picture, int y, PixelRow& row) {
-    const std::size_t row_bytes = static_cast<std::size_t>(picture.width) * 3;
-    const uint8_t* pixels = &picture.below[static_cast<std::size_t>(y - world_height * picture.z) * row_bytes];
-    for (std::size_t start = 0; start < row_bytes;) {
-        const std::size_t end = start + 3 + common_bytes(pixels + start + 3, pixels + start, row_bytes - start - 3) / 3 * 3;
-        row.push_back({{pixels[start], pixels[start + 1], pixels[start + 2]}, static_cast<int>((end - start) / 3)});
-        start = end;
+// The bands are laid out from the top down; each new one starts where the
+// last one ends.
+struct Layout {
+    Picture& picture;
+    int bottom() const { return picture.bands.empty() ? 0 : picture.bands.back().bottom; }
+    PictureBand& add_band(int height) {
+        const int top = bottom();
+        picture.bands.push_back({top, top + height, {}});
+        return picture.bands.back();
     }
+};
+
+void sort_by_left(PictureBand& band) {
+    std::stable_sort(band.items.begin(), band.items.end(),
+                     [](const PictureItem& a, const PictureItem& b) { return a.left < b.left; });
 }
 
 // The strip: a tick under every 10th column and its relative x below, left
-// out where it would run into the previous label.  Returns the strip's height.
-int draw_column_strip(Canvas canvas, int top, int z, int scale) {
-    const int label_top = top + (margin + tick_height + 1) * scale;
+// out where it would run into the previous label.
+void lay_out_column_strip(Layout& layout, int z, int scale) {
+    PictureBand& band = layout.add_band((margin + tick_height + 1 + glyph_height + margin) * scale);
+    const int label_top = band.top + (margin + tick_height + 1) * scale;
     int free_from = 0;
     for (int column = 0; column < world_width; ++column) {
         const int x = column - frame_centre;
         if (x % column_mark_step != 0) continue;
         const int centre = column * z + z / 2;
-        fill(canvas, centre, top + margin * scale, 1, tick_height * scale, ink_colour);
+        band.items.push_back(block_item(centre, band.top + margin * scale, 1, tick_height * scale, ink_colour));
         const std::string label = std::to_string(x);
         const int left = centre - text_width(label, scale) / 2;
         if (left < free_from || left + text_width(label, scale) > world_width * z) continue;
-        draw_text(canvas, left, label_top, label, scale);
+        band.items.push_back(text_item(left, label_top, label, scale));
         free_from = left + text_width(label, scale) + glyph_advance * scale;
     }
-    return (margin + tick_height + 1 + glyph_height + margin) * scale;
+    sort_by_left(band);
 }
 
-// The title lines; returns their height.
-int draw_title(Canvas canvas, int top, int width, const MapView& view, const char* name, int scale) {
+void lay_out_title(Layout& layout, int width, const MapView& view, const char* name, int scale) {
     const std::string title = "Country " + std::to_string(view.country) + ", " + name +
                               ": -43 ... 44, origin at the centre";
     const int characters = (width - 2 * margin * scale) / (glyph_advance * scale);
-    int y = top;
     for (const std::string& line : wrap_words(title, characters > 0 ? characters : 1)) {
-        draw_text(canvas, margin * scale, y, line, scale);
-        y += line_height * scale;
+        PictureBand& band = layout.add_band(line_height * scale);
+        band.items.push_back(text_item(margin * scale, band.top, line, scale));
     }
-    return y - top;
 }
 
 struct LegendEntry {
@@ -273,71 +208,225 @@ std::vector<LegendEntry> legend_entries(const MapView& view, const char* const n
     return entries;
 }
 
-// The legend, entries side by side as far as the width allows; returns its height.
-int draw_legend(Canvas canvas, int top, int width, const std::vector<LegendEntry>& entries, int scale) {
+// The legend, entries side by side as far as the width allows, a band per line.
+void lay_out_legend(Layout& layout, int width, const std::vector<LegendEntry>& entries, int scale) {
+    if (entries.empty()) return;
     int x = margin * scale;
-    int y = top;
+    PictureBand* band = &layout.add_band(line_height * scale);
     for (const LegendEntry& entry : entries) {
         const int entry_width = (swatch_size + swatch_gap) * scale + text_width(entry.name, scale);
         if (x > margin * scale && x + entry_width > width - margin * scale) {
             x = margin * scale;
-            y += line_height * scale;
+            band = &layout.add_band(line_height * scale);
         }
-        const int s = swatch_size * scale;
-        // An ink edge keeps a pale swatch (sanctuary, the deity's white) visible on the paper.
-        fill(canvas, x, y, s, s, ink_colour);
-        fill(canvas, x + 1, y + 1, s - 2, s - 2, entry.colour);
-        if (entry.ring) fill(canvas, x + 1 + scale, y + 1 + scale, s - 2 - 2 * scale, s - 2 - 2 * scale, unseen_colour);
-        draw_text(canvas, x + (swatch_size + swatch_gap) * scale, y, entry.name, scale);
+        band->items.push_back(swatch_item(x, band->top, entry.colour, entry.ring, scale));
+        band->items.push_back(text_item(x + (swatch_size + swatch_gap) * scale, band->top, entry.name, scale));
         x += entry_width + entry_gap * scale;
     }
-    return entries.empty() ? 0 : y - top + (line_height + margin) * scale;
+    layout.add_band(margin * scale);
 }
 
-int draw_below_map(Canvas canvas, int top, int width, const MapView& view, int z,
-                   const char* const names[country_count], const std::vector<LegendEntry>& legend) {
-    const int scale = z >= 16 ? 2 : 1;
-    int y = top;
-    y += draw_column_strip(canvas, y, z, scale);
-    y += draw_title(canvas, y, width, view, names[view.country], scale);
-    y += draw_legend(canvas, y, width, legend, scale);
-    return y - top;
+// The colour of each cell's square and its ring, once for the whole map.
+void colour_cells(const MapView& view, int z, PictureMap& map) {
+    map.view = &view;
+    map.z = z;
+    map.ring_width = z >= smallest_ringed_cell_size ? 1 : 0;
+    for (int row = 0; row < world_height; ++row) {
+        map.ringed_row[row] = false;
+        for (int column = 0; column < world_width; ++column) {
+            const int at = row * world_width + column;
+            Colour colour = unseen_colour;
+            if (view.shown[at] == '?') {
+                colour = unknown_colour;
+            } else if (view.shown[at] != ' ') {
+                colour = designation_colours[view.designation[at]];
+            }
+            map.fill[at] = colour;
+            map.ring[at] = map.ring_width > 0 ? view.ring[at] : no_ring;
+            if (map.ring[at] != no_ring) map.ringed_row[row] = true;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- rows
+
+// Adds n pixels of colour c to row, as one run with the run before if that
+// has the same colour.
+void add_pixels(PixelRow& row, Colour c, int n) {
+    if (n <= 0) return;
+    if (!row.empty() && same_colour(row.back().colour, c)) {
+        row.back().length += n;
+    } else {
+        row.push_back({c, n});
+    }
+}
+
+// A row being said from left to right, cut off at the picture's width.
+struct RowWriter {
+    PixelRow& row;
+    int width;
+    int x;  // how far the row is said
+    // n pixels of colour c from at; what lies left of x is already said.
+    void put(int at, int n, Colour c) {
+        if (at < x) {
+            n -= x - at;
+            at = x;
+        }
+        if (at + n > width) n = width - at;
+        if (n <= 0) return;
+        add_pixels(row, paper_colour, at - x);
+        add_pixels(row, c, n);
+        x = at + n;
+    }
+    void finish() {
+        add_pixels(row, paper_colour, width - x);
+        x = width;
+    }
+};
+
+// Which of its looks a thing shows in row y, -1 for none: two rows in which
+// every thing of a band shows the same look are the same pixels.
+//
+// A map's look is its cell row and, in a row of cells with a ring, whether
+// the row crosses the rings' top or bottom edge (all ring colour) or their
+// sides; a text's is its glyph row; a swatch's is its edge, its colour and
+// the ring inside it.
+int swatch_look(const PictureItem& item, int within) {
+    const int side = item.height;
+    if (within == 0 || within == side - 1) return 0;
+    const bool inside_ring = within >= 1 + item.scale && within < side - 1 - item.scale;
+    return item.ring && inside_ring ? 2 : 1;
+}
+
+int look_of(const PictureMap& map, const PictureItem& item, int y) {
+    if (y < item.top || y >= item.top + item.height) return -1;
+    const int within = y - item.top;
+    switch (item.kind) {
+        case ItemKind::block: return 0;
+        case ItemKind::text: return within / item.scale;
+        case ItemKind::swatch: return swatch_look(item, within);
+        case ItemKind::map: {
+            const int z = map.z;
+            const int cell_row = within / z;
+            const int in_cell = within % z;
+            const int from_edge = std::min(in_cell, z - 1 - in_cell);
+            const int part = map.ringed_row[cell_row] && from_edge < map.ring_width ? 1 : 0;
+            return cell_row * 2 + part;
+        }
+    }
+    return -1;
+}
+
+void put_map_row(const PictureMap& map, const PictureItem& item, int y, RowWriter& writer) {
+    const int z = map.z;
+    const int cell_row = (y - item.top) / z;
+    const int in_cell = (y - item.top) % z;
+    const bool ring_edge = std::min(in_cell, z - 1 - in_cell) < map.ring_width;
+    const int t = map.ring_width;
+    int left = item.left;
+    for (int at = cell_row * world_width; at < (cell_row + 1) * world_width; ++at, left += z) {
+        const int16_t owner = map.ring[at];
+        if (owner == no_ring) {
+            writer.put(left, z, map.fill[at]);
+        } else if (ring_edge) {
+            writer.put(left, z, country_colours[owner]);
+        } else {
+            writer.put(left, t, country_colours[owner]);
+            writer.put(left + t, z - 2 * t, map.fill[at]);
+            writer.put(left + z - t, t, country_colours[owner]);
+        }
+    }
+}
+
+void put_text_row(const PictureItem& item, int y, RowWriter& writer) {
+    const int r = (y - item.top) / item.scale;
+    const int s = item.scale;
+    int left = item.left;
+    for (const char c : item.text) {
+        const uint8_t bits = glyph_row(static_cast<unsigned char>(c), r);
+        // Neighbouring pixels of a glyph row go as one piece.
+        for (int b = 0; b < glyph_width;) {
+            if (((bits >> (glyph_width - 1 - b)) & 1) == 0) {
+                ++b;
+                continue;
+            }
+            int end = b;
+            while (end < glyph_width && ((bits >> (glyph_width - 1 - end)) & 1) != 0) ++end;
+            writer.put(left + b * s, (end - b) * s, item.colour);
+            b = end;
+        }
+        left += glyph_advance * s;
+    }
+}
+
+// An ink edge keeps a pale swatch (sanctuary, the deity's white) visible on
+// the paper; a ring's swatch has the unseen colour inside, as on the map.
+void put_swatch_row(const PictureItem& item, int y, RowWriter& writer) {
+    const int side = item.width;
+    const int look = swatch_look(item, y - item.top);
+    if (look == 0) {
+        writer.put(item.left, side, ink_colour);
+        return;
+    }
+    writer.put(item.left, 1, ink_colour);
+    if (look == 2) {
+        writer.put(item.left + 1, item.scale, item.colour);
+        writer.put(item.left + 1 + item.scale, side - 2 - 2 * item.scale, unseen_colour);
+        writer.put(item.left + side - 1 - item.scale, item.scale, item.colour);
+    } else {
+        writer.put(item.left + 1, side - 2, item.colour);
+    }
+    writer.put(item.left + side - 1, 1, ink_colour);
+}
+
+void put_item_row(const Picture& picture, const PictureItem& item, int y, RowWriter& writer) {
+    switch (item.kind) {
+        case ItemKind::map: put_map_row(picture.map, item, y, writer); break;
+        case ItemKind::block: writer.put(item.left, item.width, item.colour); break;
+        case ItemKind::text: put_text_row(item, y, writer); break;
+        case ItemKind::swatch: put_swatch_row(item, y, writer); break;
+    }
+}
+
+const PictureBand& band_of_row(const Picture& picture, int y) {
+    const auto band = std::upper_bound(picture.bands.begin(), picture.bands.end(), y,
+                                       [](int row, const PictureBand& b) { return row < b.bottom; });
+    return *band;
 }
 
 }  // namespace
 
-Picture draw_picture(const MapView& view, int z, const char* const names[country_count]) {
-    Picture picture{};
-    picture.width = world_width * z;
-    picture.z = z;
-    picture.view = &view;
-    for (int row = 0; row < world_height; ++row) {
-        picture.ringed_row[row] = false;
-        for (int column = 0; column < world_width; ++column) {
-            if (view.ring[row * world_width + column] != no_ring) picture.ringed_row[row] = true;
+PictureRow picture_row(const Picture& picture, int y, PixelRow& row) {
+    const PictureBand& band = band_of_row(picture, y);
+    if (y > band.top) {
+        bool same = true;
+        for (const PictureItem& item : band.items) {
+            if (look_of(picture.map, item, y) != look_of(picture.map, item, y - 1)) {
+                same = false;
+                break;
+            }
         }
+        if (same) return PictureRow::again;
     }
-    const int map_height = world_height * z;
-    const std::vector<LegendEntry> legend = legend_entries(view, names, z);
-    picture.height = map_height + draw_below_map({nullptr}, map_height, picture.width, view, z, names, legend);
-    picture.below.resize(static_cast<std::size_t>(picture.width) * 3 * (picture.height - map_height));
-    fill({&picture}, 0, map_height, picture.width, picture.height - map_height, paper_colour);
-    draw_below_map({&picture}, map_height, picture.width, view, z, names, legend);
-    return picture;
-}
-
-void picture_row(const Picture& picture, int y, PixelRow& row) {
     row.clear();
-    if (y < world_height * picture.z) {
-        map_row(picture, y, row);
-    } else {
-        row_below(picture, y, row);
+    RowWriter writer{row, picture.width, 0};
+    for (const PictureItem& item : band.items) {
+        if (y >= item.top && y < item.top + item.height) put_item_row(picture, item, y, writer);
     }
+    writer.finish();
+    return PictureRow::runs;
 }
 
-bool repeats_row_above(const Picture& picture, int y) {
-    const int z = picture.z;
-    if (y == 0 || y >= world_height * z || y % z == 0) return false;
-    if (z < smallest_ringed_cell_size || !picture.ringed_row[y / z]) return true;
-    return y % z != 1 && y % z != z - 1;
+void draw_picture(const MapView& view, int z, const char* const names[country_count], Picture& picture) {
+    picture.width = world_width * z;
+    picture.bands.clear();
+    colour_cells(view, z, picture.map);
+    Layout layout{picture};
+    PictureBand& map_band = layout.add_band(world_height * z);
+    map_band.items.push_back({ItemKind::map, 0, 0, world_width * z, world_height * z, ink_colour, 1, false, {}});
+    const int scale = z >= 16 ? 2 : 1;
+    lay_out_column_strip(layout, z, scale);
+    lay_out_title(layout, picture.width, view, names[view.country], scale);
+    lay_out_legend(layout, picture.width, legend_entries(view, names, z), scale);
+    picture.height = layout.bottom();
 }

@@ -1,8 +1,10 @@
 // krvmap's picture: the map's squares, the owner rings, the strip of column
-// marks, the title and the legend, drawn into 8-bit RGB pixels.
+// marks, the title and the legend, laid out once and said row by row as runs
+// of one colour.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <kravon/records.h>
@@ -28,27 +30,67 @@ constexpr int default_cell_size = 8;
 // Rings need a square with an inside: at 1 or 2 pixels a ring would hide the colour.
 constexpr int smallest_ringed_cell_size = 3;
 
-// A picture: width x height pixels.  The map's rows are not kept as pixels:
-// each is said as runs when it is asked for, from the view (a row of squares
-// is one run per square, or three where a ring crosses it).  The rows below
-// the map, with their letters, are drawn as pixels.
+// What the picture is made of, each thing with its box on the paper.
+enum class ItemKind {
+    map,     // the squares of one map
+    block,   // a plain rectangle (a tick mark)
+    text,    // a line of text in the font
+    swatch,  // a legend's square: an ink edge around its colour, or around a ring
+};
+
+struct PictureItem {
+    ItemKind kind;
+    int left;
+    int top;
+    int width;
+    int height;
+    Colour colour;     // a block's or a swatch's colour, a text's ink
+    int scale;         // a text's or a swatch's font scale
+    bool ring;         // a swatch drawn as a ring around the unseen colour
+    std::string text;  // a text's characters
+};
+
+// A band of the picture's rows and what lies in it, from left to right.
+// Things in a band never overlap: where one would, the one further left
+// keeps its pixels.  What nothing covers is paper.
+struct PictureBand {
+    int top;
+    int bottom;  // one past its last row
+    std::vector<PictureItem> items;
+};
+
+// A map on the paper: the view's cells as squares of z pixels.
+struct PictureMap {
+    const MapView* view;
+    int z;
+    int ring_width;   // 0: no rings
+    Colour fill[sector_count];   // each cell's square
+    int16_t ring[sector_count];  // the country whose ring the cell gets, or no_ring
+    bool ringed_row[world_height];
+};
+
+// A picture: width x height pixels, its bands from the top down, one after
+// the other without a gap.
 struct Picture {
     int width;
     int height;
-    int z;                       // the side of a map square
-    const MapView* view;         // the map's cells
-    bool ringed_row[world_height];  // whether a row of cells has a ringed square
-    std::vector<uint8_t> below;  // the rows below the map, width x 3 bytes each
+    PictureMap map;
+    std::vector<PictureBand> bands;
 };
 
-// Row y of the picture as runs, into row.
-void picture_row(const Picture& picture, int y, PixelRow& row);
-// Whether row y is row y - 1 again, as the rows of a row of squares are but
-// for their ring edges.
-bool repeats_row_above(const Picture& picture, int y);
+// What row y of a picture is.
+enum class PictureRow {
+    again,  // row y - 1 once more: nothing in it changes from that row
+    runs,   // new: its runs are in the row given
+};
+
+// Row y of the picture.  Whether it repeats the row above is decided here,
+// from what the picture is made of, and only here; a repeat leaves row as
+// it was.
+PictureRow picture_row(const Picture& picture, int y, PixelRow& row);
 
 // The picture of view with cells of z x z pixels: 88 * z wide, the map in
 // its top 88 * z rows and the strip, the title and the legend below.
 // names[n] is the name of country n as the title and the legend show it.
 // The picture refers to view, which must outlive it.
-Picture draw_picture(const MapView& view, int z, const char* const names[country_count]);
+void draw_picture(const MapView& view, int z, const char* const names[country_count], Picture& picture);

@@ -70,10 +70,9 @@ int write_png(const Picture& picture, std::FILE* out) {
     static PixelRow row;
     start_rows(deflater, picture.width);
     for (int y = 0; y < picture.height; ++y) {
-        if (repeats_row_above(picture, y)) {
+        if (picture_row(picture, y, row) == PictureRow::again) {
             add_row_again(deflater);
         } else {
-            picture_row(picture, y, row);
             add_row(deflater, row);
         }
         if (deflater.bytes.size() >= idat_chunk_size) write_idat(png, deflater);
