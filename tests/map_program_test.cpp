@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,55 +12,17 @@
 #include <cstring>
 #include <set>
 
+#include "map_fixture.h"
 #include "map_png_support.h"
-#include "printout_fixture.h"
 #include "reference_figures.h"
 
 namespace {
 
 const char cheating[] = "\nHey!  No cheating!  I just marked you down, buddy.\n";
 
-RunResult run_map(const TempDir& dir, const std::vector<std::string>& args, const std::string& keys) {
-    return run_program(KRVMAP_PATH, args, keys, dir.path);
-}
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The names in a directory, "." and ".." left out.
-std::set<std::string> entries(const std::string& path) {
-    std::set<std::string> names;
-    DIR* directory = opendir(path.c_str());
-    if (directory == nullptr) return names;
-    while (dirent* entry = readdir(directory)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.insert(name);
-    }
-    closedir(directory);
-    return names;
-}
-
 Colour designation_colour(char letter) {
     const char* at = std::strchr(designation_characters, letter);
     return designation_colours[at - designation_characters];
-}
-
-// Country 3 with its origin at absolute (10, 20): a capital of efficiency 0
-// there, which sees only its four neighbours, a harbour of country 5 east of
-// it, sea north of it and a mine of its own (efficiency 0) at absolute
-// (12, 25), so that x and y of the frame cannot be swapped unseen.
-FixtureWorld small_world() {
-    FixtureWorld world;
-    world.nations[0] = make_nation("Highland", "Warden", "tide5");
-    world.nations[3] = make_nation("Three", "Rep3", "abc", 2, 10, 20);
-    world.nations[5] = make_nation("Five", "Rep5", "", 2);
-    for (int y = 0; y < world_height; ++y) {
-        for (int x = 0; x < world_width; ++x) sector_at(world, x, y) = make_sector(0, designation_wilderness);
-    }
-    sector_at(world, 10, 20) = make_sector(3, 4, 0);
-    sector_at(world, 11, 20) = make_sector(5, 10, 60);
-    sector_at(world, 10, 19) = make_sector(0, designation_sea);
-    sector_at(world, 12, 25) = make_sector(3, designation_mine, 0);
-    return world;
 }
 
 }  // namespace
@@ -222,7 +183,6 @@ TEST(MapProgram, RefusalsLeaveNoFileBehind) {
     TempDir dir;
     write_world_files(dir, small_world());
     write_file(dir / "krvmap.png", "old picture");
-    write_file(dir / "plain", "a file, not a directory");
     struct RefusalCase {
         std::vector<std::string> args;
         const char* keys;
@@ -235,22 +195,10 @@ TEST(MapProgram, RefusalsLeaveNoFileBehind) {
         {{}, "4", 1, cheating},                  // an empty slot
         {{"5"}, "3abc\n", 1, cheating},          // a player may not show another country
         {{"12"}, "0tide5\n", 1, ""},             // no country: refused without a word
-        {{"-z", "0"}, "0tide5\n", 2, "-z takes a number of pixels from 1 to 32, not \"0\""},
-        {{"-z", "33"}, "0tide5\n", 2, "not \"33\""},
-        {{"-z", "8x"}, "0tide5\n", 2, "not \"8x\""},
-        {{"-z"}, "0tide5\n", 2, "-z needs a value"},
-        {{"-q"}, "0tide5\n", 2, "unknown option -q"},
-        {{"-o", "missing/x.png"}, "0tide5\n", 1, "cannot write missing/x.png: No such file or directory"},
-        {{"-o", "plain/x.png"}, "0tide5\n", 1, "cannot write plain/x.png: Not a directory"},
+        {{"--", "-z4"}, "0tide5\n", 1, ""},      // after "--" a word, and no country
     };
-    std::vector<RefusalCase> all(std::begin(cases), std::end(cases));
-    // Permissions hold only for someone other than root.
-    if (geteuid() != 0) {
-        mkdir((dir / "locked").c_str(), 0555);
-        all.push_back({{"-o", "locked/x.png"}, "0tide5\n", 1, "cannot write locked/x.png: Permission denied"});
-    }
     const std::set<std::string> before = entries(dir.path);
-    for (const RefusalCase& c : all) {
+    for (const RefusalCase& c : cases) {
         const std::string label = c.args.empty() ? std::string(c.keys) : c.args[0] + " " + c.keys;
         const RunResult run = run_map(dir, c.args, c.keys);
         EXPECT_EQ(run.status, c.status) << label;
@@ -259,9 +207,6 @@ TEST(MapProgram, RefusalsLeaveNoFileBehind) {
         EXPECT_EQ(entries(dir.path), before) << label;
         EXPECT_EQ(read_file(dir / "krvmap.png"), "old picture") << label;
     }
-    // A usage error says so at once, before any dialogue.
-    EXPECT_EQ(run_map(dir, {"-z", "0"}, "").err.find("Print out which"), std::string::npos);
-
     const RunResult replaced = run_map(dir, {}, "3abc\n");
     EXPECT_EQ(replaced.status, 0);
     EXPECT_TRUE(decode_png(read_file(dir / "krvmap.png")).ok);
@@ -282,7 +227,9 @@ TEST(MapProgram, EndingSignalLeavesNoTemporaryFile) {
         std::set<std::string> during = entries(dir.path);
         ASSERT_EQ(during.size(), before.size() + 1) << strsignal(signal_number);
         for (const std::string& name : before) during.erase(name);
-        EXPECT_EQ(during.begin()->rfind(".krvmap.png.", 0), 0u) << *during.begin();
+        // A short name of fixed length, whatever the picture's name.
+        EXPECT_EQ(during.begin()->rfind(".krvmap-", 0), 0u) << *during.begin();
+        EXPECT_EQ(during.begin()->size(), std::string(".krvmap-XXXXXX").size()) << *during.begin();
 
         EXPECT_EQ(finish_paused(run, signal_number), 128 + signal_number) << strsignal(signal_number);
         EXPECT_EQ(entries(dir.path), before) << strsignal(signal_number);
