@@ -7,6 +7,11 @@
 // name and renamed into place when complete, so a failed or refused run
 // leaves no half picture behind.  No data file is ever written.
 //
+// With -t it draws trial worlds instead, sector files that "krvcre N
+// -s=FILE" wrote: one as the deity's picture of a world with those sectors,
+// several as a contact sheet.  Nothing is asked then: the files are the
+// administrator's own.
+//
 // Everything that can be refused without the world is refused before the
 // first question: the command line, a terminal as the picture's stream, and
 // a place the picture cannot go.  The steps return what happened; main says
@@ -45,19 +50,26 @@ constexpr char temporary_stem[] = "krvmap";
 
 const ProgramInfo map_program_info = {
     "krvmap",
-    "Usage: krvmap [-o FILE.png] [-z PIXELS] [country]\n"
+    "Usage: krvmap [-w] [-o FILE.png] [-z PIXELS] [country]\n"
+    "       krvmap -t [-w] [-o FILE.png] [-z PIXELS] FILE...\n"
     "       krvmap --help | --version\n"
     "Draws what one country of the world in DATA/ below the current directory\n"
-    "sees as a PNG picture.\n"
+    "sees as a PNG picture, or trial worlds made by krvcre N -s=FILE.\n"
     "\t-o FILE.png\twhere the picture goes (default krvmap.png; - for standard output)\n"
-    "\t-z PIXELS\tthe side of one sector's square, 1 to 32 (default 8)\n"
+    "\t-z PIXELS\tthe side of one sector's square, 1 to 32 (default 8, 2 on a contact sheet)\n"
+    "\t-w\t\tthe owners' map: each sector whose owner the country knows in the owner's colour\n"
+    "\t-t\t\tthe words are trial worlds' sector files: one is drawn as the deity sees it,\n"
+    "\t\t\tseveral as a contact sheet of small maps with their land shares\n"
     "\tcountry\t\tthe country to draw, as for krvprt\n"
     "See krvmap(1).\n",
     exit_standard_output,
 };
 
 int refuse_usage(const std::string& problem) {
-    std::fprintf(stderr, "krvmap: %s\nusage: krvmap [-o FILE.png] [-z PIXELS] [country]\n", problem.c_str());
+    std::fprintf(stderr,
+                 "krvmap: %s\nusage: krvmap [-w] [-o FILE.png] [-z PIXELS] [country]\n"
+                 "       krvmap -t [-w] [-o FILE.png] [-z PIXELS] FILE...\n",
+                 problem.c_str());
     return exit_usage;
 }
 
@@ -108,6 +120,66 @@ int write_to_file(const Picture& picture, const std::string& path) {
     return exit_done;
 }
 
+int write_picture(const Picture& picture, const std::string& output) {
+    if (output == to_standard_output) return write_to_standard_output(picture);
+    return write_to_file(picture, output);
+}
+
+// One country's picture: the choice, the view, the picture.
+int draw_country(const MapOptions& options, char* program) {
+    static MapWorld world;
+    if (read_map_world(world) != WorldReading::done) return exit_record_unreadable;
+    std::vector<char*> choice_arguments = {program};
+    std::vector<std::string> words = options.operands;
+    for (std::string& word : words) choice_arguments.push_back(word.data());
+    const int chosen_argc = static_cast<int>(choice_arguments.size());
+    choice_arguments.push_back(nullptr);
+    const int16_t p = choose_country(chosen_argc, choice_arguments.data(), {stderr, stderr});
+    if (p < 0) return exit_choice_refused;
+    std::fputs("\nPlease wait.  I'm a little busy right now.\n", stderr);
+
+    static MapView view;
+    compute_map_view(p, nation_array[p].origin_x, nation_array[p].origin_y, world.sectors, view);
+    std::string names[country_count];
+    const char* name_texts[country_count];
+    for (int16_t n = 0; n < country_count; ++n) {
+        names[n] = name_of(n);
+        name_texts[n] = names[n].c_str();
+    }
+    static PictureMap map;
+    LegendNeeds needs{};
+    colour_map(view, options.z != 0 ? options.z : default_cell_size, options.owners, map, needs);
+    static Picture picture;
+    lay_out_map_picture(map, needs, world_words(p, world.creation_number, name_texts, options.owners), picture);
+    return write_picture(picture, options.output);
+}
+
+// Trial worlds: each file read and coloured in turn, as the deity of a world
+// with those sectors sees it (every sector a centre, the origin at 0, 0).
+int draw_trial_worlds(const MapOptions& options) {
+    const bool sheet = options.operands.size() > 1;
+    const int z = options.z != 0 ? options.z : sheet ? default_sheet_cell_size : default_cell_size;
+    static SectorRecord sectors[sector_count];
+    static MapView view;
+    std::vector<SheetTile> tiles;
+    LegendNeeds needs{};
+    for (const std::string& file : options.operands) {
+        if (read_trial_world(file, sectors) != WorldReading::done) return exit_record_unreadable;
+        compute_map_view(0, 0, 0, sectors, view);
+        tiles.emplace_back();
+        colour_map(view, z, options.owners, tiles.back().map, needs);
+        tiles.back().name = file;
+        tiles.back().shares = land_shares(sectors);
+    }
+    static Picture picture;
+    if (sheet) {
+        lay_out_contact_sheet(tiles, needs, picture);
+    } else {
+        lay_out_map_picture(tiles.front().map, needs, trial_words(options.operands.front()), picture);
+    }
+    return write_picture(picture, options.output);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,25 +201,6 @@ int main(int argc, char** argv) {
     }
 
     std::fprintf(stderr, "KRAVON Map Utility: by %s\n", author_credit);
-    if (read_map_world() != WorldReading::done) return exit_record_unreadable;
-    std::vector<char*> choice_arguments = {argv[0]};
-    for (std::string& word : options.operands) choice_arguments.push_back(word.data());
-    const int chosen_argc = static_cast<int>(choice_arguments.size());
-    choice_arguments.push_back(nullptr);
-    const int16_t p = choose_country(chosen_argc, choice_arguments.data(), {stderr, stderr});
-    if (p < 0) return exit_choice_refused;
-    std::fputs("\nPlease wait.  I'm a little busy right now.\n", stderr);
-
-    static MapView view;
-    compute_map_view(p, nation_array[p].origin_x, nation_array[p].origin_y, map_sectors, view);
-    std::string names[country_count];
-    const char* name_texts[country_count];
-    for (int16_t n = 0; n < country_count; ++n) {
-        names[n] = name_of(n);
-        name_texts[n] = names[n].c_str();
-    }
-    static Picture picture;
-    draw_picture(view, options.z, name_texts, picture);
-    if (picture_to_standard_output) return write_to_standard_output(picture);
-    return write_to_file(picture, options.output);
+    if (options.trial) return draw_trial_worlds(options);
+    return draw_country(options, argv[0]);
 }

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr char default_output[] = "krvmap.png";
-constexpr char option_letters[] = "-:o:z:";
+constexpr char option_letters[] = "-:o:z:wt";
 constexpr int operand_code = 1;  // what getopt's order mode returns for a word that is no option
 
 // 1..32 written as plain decimal digits, or -1.
@@ -47,7 +47,7 @@ std::string long_option_before_end(int argc, char** argv) {
 }  // namespace
 
 std::string read_map_options(int argc, char** argv, MapOptions& options) {
-    options = {default_output, default_cell_size, {}};
+    options = {default_output, 0, false, false, {}};
     if (const std::string word = long_option_before_end(argc, argv); !word.empty()) return "unknown option " + word;
     opterr = 0;
     optind = 1;
@@ -62,10 +62,13 @@ std::string read_map_options(int argc, char** argv, MapOptions& options) {
                 options.z = cell_size_of(optarg);
                 if (options.z < 0) return std::string("-z takes a number of pixels from 1 to 32, not \"") + optarg + "\"";
                 break;
+            case 'w': options.owners = true; break;
+            case 't': options.trial = true; break;
             case ':': return std::string("-") + static_cast<char>(optopt) + " needs a value";
             default: return std::string("unknown option -") + static_cast<char>(optopt);
         }
     }
     for (int i = optind; i < argc; ++i) options.operands.push_back(argv[i]);
+    if (options.trial && options.operands.empty()) return "-t needs a trial world's sector file, or several";
     return "";
 }

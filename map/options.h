@@ -7,9 +7,12 @@
 
 struct MapOptions {
     std::string output;  // -o: the picture's path, or "-" for standard output
-    int z;               // -z: the side of a map square in pixels
+    int z;               // -z: the side of a map square in pixels, 0 when not given
+    bool owners;         // -w: the owners' map
+    bool trial;          // -t: the words are trial worlds' sector files
     // The words that are not options, in their order: the country choice
-    // reads the last of them, as krvprt reads its last argument.
+    // reads the last of them, as krvprt reads its last argument; with -t,
+    // the files.
     std::vector<std::string> operands;
 };
 

@@ -30,11 +30,11 @@ bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The width of the picture in a file of dir, 0 when there is none.
-int picture_width(const TempDir& dir, const std::string& name) {
+// The map's z in the picture in a file of dir, 0 when there is none.
+int picture_z(const TempDir& dir, const std::string& name) {
     if (!path_exists(dir / name)) return 0;
     const DecodedPng png = decode_png(read_file(dir / name));
-    return png.ok ? png.width : 0;
+    return png.ok && png.maps.size() == 1 ? png.maps[0].z : 0;
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ TEST(MapCommandLine, HelpAndVersionAloneAreAnsweredOnStandardOutput) {
     };
     const Case cases[] = {
         {{"--version"}, 0, std::string("krvmap (Kravon administration kit) ") + kit_version + "\n", true, ""},
-        {{"--help"}, 0, "Usage: krvmap [-o FILE.png] [-z PIXELS]", false, ""},
+        {{"--help"}, 0, "Usage: krvmap [-w] [-o FILE.png] [-z PIXELS] [country]\n", false, ""},
         // Among other words they are options krvmap does not have.
         {{"--help", "3"}, 2, "", true, "krvmap: unknown option --help\n"},
         {{"-z4", "--version"}, 2, "", true, "krvmap: unknown option --version\n"},
@@ -99,7 +99,7 @@ TEST(MapCommandLine, OptionFormsAndTheLastOfARepeatedOptionCount) {
         const RunResult run = run_map(dir, c.args, "3abc\n");
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(entries(dir.path), (std::set<std::string>{"DATA", c.picture}));
-        EXPECT_EQ(picture_width(dir, c.picture), world_width * c.z);
+        EXPECT_EQ(picture_z(dir, c.picture), c.z);
     }
 }
 
@@ -110,7 +110,9 @@ TEST(MapCommandLine, RefusalsBeforeTheFirstQuestion) {
     write_world_files(dir, small_world());
     write_file(dir / "plain", "a file, not a directory");
     write_file(dir / "krvmap.png", "old picture");
-    const std::string usage = "usage: krvmap [-o FILE.png] [-z PIXELS] [country]\n";
+    const std::string usage =
+        "usage: krvmap [-w] [-o FILE.png] [-z PIXELS] [country]\n"
+        "       krvmap -t [-w] [-o FILE.png] [-z PIXELS] FILE...\n";
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -184,7 +186,7 @@ TEST(MapCommandLine, OnlyARegularFileOrALinkIsReplaced) {
     const RunResult linked = run_map(dir, {"-o", "link.png"}, "3abc\n");
     EXPECT_EQ(linked.status, 0) << linked.err;
     EXPECT_TRUE(is_regular_file(dir / "link.png"));
-    EXPECT_EQ(picture_width(dir, "link.png"), world_width * default_cell_size);
+    EXPECT_EQ(picture_z(dir, "link.png"), default_cell_size);
     EXPECT_EQ(read_file(dir / "target.png"), "old picture");
 }
 
@@ -214,5 +216,5 @@ TEST(MapCommandLine, ANameOfTheLongestLegalLengthIsWritten) {
     const RunResult run = run_map(dir, {"-o", name}, "3abc\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(entries(dir.path), (std::set<std::string>{"DATA", name}));
-    EXPECT_EQ(picture_width(dir, name), world_width * default_cell_size);
+    EXPECT_EQ(picture_z(dir, name), default_cell_size);
 }

@@ -9,9 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <cstring>
+
 #include <kravon/tables.h>
 
+#include "palette.h"
 #include "printout_fixture.h"
+#include "reference_figures.h"
 #include "test_support.h"
 
 inline RunResult run_map(const TempDir& dir, const std::vector<std::string>& args, const std::string& keys) {
@@ -52,3 +57,33 @@ inline FixtureWorld small_world() {
     return world;
 }
 
+
+// The eight-country reference world's three files in dir/DATA.
+inline void copy_world_4242(const TempDir& dir) {
+    mkdir((dir / "DATA").c_str(), 0777);
+    for (const char* file : {"krvnat", "krvsect", "krvship"}) {
+        write_file(dir / "DATA/" + file, read_file(std::string(KRV_TEST_WORLDS) + "/w4242/" + file));
+    }
+}
+
+// The 88 rows of the map in country p's printout, each its 88 cells; empty
+// when the printout has none.
+inline std::vector<std::string> printout_map(const std::string& printout, int p) {
+    const std::vector<std::string> lines = split_lines(printout);
+    // The password stars, if any, come before the heading on its line.
+    const std::string heading = "Printout for player # " + std::to_string(p);
+    const auto start = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.size() >= heading.size() && line.compare(line.size() - heading.size(), heading.size(), heading) == 0;
+    });
+    std::vector<std::string> rows;
+    if (start == lines.end() || lines.end() - start < 3 + world_height) return rows;
+    for (int row = 0; row < world_height; ++row) rows.push_back((start + 3 + row)->substr(4, world_width));
+    return rows;
+}
+
+// The colour of a cell that the printout's map shows as this character.
+inline Colour colour_of_shown(char shown) {
+    if (shown == ' ') return unseen_colour;
+    if (shown == '?') return unknown_colour;
+    return designation_colours[std::strchr(designation_characters, shown) - designation_characters];
+}
