@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include <regex>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,11 +24,15 @@ std::vector<std::string> make_trial_world(const TempDir& dir, int n) {
     const RunResult made = run_program(KRVCRE_PATH, {std::to_string(n), "-s=t" + std::to_string(n)}, "", dir.path);
     EXPECT_EQ(made.status, 1) << made.out;  // a trial world ends as a refusal
     std::vector<std::string> shares;
-    const std::regex actual(R"(Actual +\d+ (sea|mountain|wilderness) +\(([0-9.]+%)\))");
-    for (std::sregex_iterator it(made.out.begin(), made.out.end(), actual), end; it != end; ++it) {
-        std::string name = (*it)[1];
-        for (char& c : name) c = static_cast<char>(c - 'a' + 'A');
-        shares.push_back(name + " " + std::string((*it)[2]));
+    // "Actual 4426 sea              (57.2%)"
+    for (const std::string& line : split_lines(made.out)) {
+        int count = 0;
+        char name[32] = {};
+        char percent[16] = {};
+        if (std::sscanf(line.c_str(), "Actual %d %31s (%15[0-9.]%%)", &count, name, percent) != 3) continue;
+        std::string shown = name;
+        for (char& c : shown) c = static_cast<char>(c - 'a' + 'A');
+        shares.push_back(shown + " " + percent + "%");
     }
     EXPECT_EQ(shares.size(), 3u);
     return shares;
