@@ -1,5 +1,4 @@
-// Helpers shared by the creator's steps, and the one way out of a creation
-// that does not succeed.
+// Helpers shared by the creator's steps.
 
 #include "creation.h"
 
@@ -7,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <platform/signals.h>
 #include <kravon/tables.h>
 
 void set_defaults(Creation& c) {
@@ -41,9 +39,4 @@ Position draw_position(Creation& c) {
 
 void count_up(int16_t& flag) {
     if (flag < flag_limit) ++flag;
-}
-
-void end_creation(int status) {
-    remove_cleanup_paths();
-    std::exit(status);
 }

@@ -11,8 +11,10 @@
 #include <kit/random.h>
 #include <kravon/records.h>
 #include <kravon/record_access.h>
+#include <kravon/world_reading.h>
 
-// Exit statuses of the creator, each raised only through end_creation.
+// Exit statuses of the creator.  Every step returns exit_done to go on or
+// the status the run ends with, its message printed; main ends the run.
 constexpr int exit_done = 0;
 constexpr int exit_refused = 1;  // also a failed creation and the end of a trial world
 constexpr int exit_usage = 2;
@@ -87,50 +89,38 @@ Position draw_position(Creation& creation);
 // Adds one to a flag, up to flag_limit.
 void count_up(int16_t& flag);
 
-// The one way out of a creation that does not succeed: whatever was staged
-// is removed (and DATA, if this run made it), then the program ends.
-[[noreturn]] void end_creation(int status);
-
 // Command line (arguments.cpp): fills the settings and returns 0, or prints
 // the usage text (or the trial path's refusal) and returns the exit status
 // to end with.  Never ends the program itself.
 int examine_arguments(Creation& creation, int argc, char** argv);
 
-// The world's files (world_files.cpp).  Each is made under its own name in a
-// staging folder and moved into place only when the whole world is made.
-enum WorldFileSlot {
-    slot_nation,
-    slot_sector,
-    slot_ship,
-    slot_telegram_first,  // telegrams 7 down to 0 follow in this order
-    slot_treaty = slot_telegram_first + country_count,
-    slot_loan,
-    slot_news,
-    slot_log,
-    world_file_count
-};
-// Takes the lock on DATA (made first when missing), clears what killed runs
-// left, and finds the world's files as they are named there.
-void open_world_folder(Creation& creation);
+// The world's files (world_files.cpp), through the kit's world replacement:
+// each is made under its own name in a staging folder and moved into place
+// only when the whole world is made.  Files are named by their kind in the
+// world's file table.
+// Takes the making lock on the world's folder (made first when missing),
+// clears what killed runs left, and finds the world's files as they are
+// named there.
+int open_world_folder(const Creation& creation);
 // At a file's turn: the existence test (when the file has one and -cream was
 // not given), the refusal of anything but a regular file or a link, and the
-// staged file.  Every failure ends the creation with its message.
-void make_world_file(const Creation& creation, int slot, bool existence_test);
+// staged file.
+int make_world_file(const Creation& creation, int kind, bool existence_test);
 // The trial world's one file, beside its own path.
-void make_trial_file(const Creation& creation);
-// Writes the whole content of a staged file (or the trial file), or ends the
-// creation with "Write to %s failed.".
-void write_world_file(int slot, const void* bytes, long count);
+int make_trial_file(const Creation& creation);
+// Writes bytes to a staged file (the trial file for the sector file of a
+// trial run); a failure is "Write to %s failed.".
+int write_world_file(const Creation& creation, int kind, const void* bytes, long count);
 // Checks the console output, flushes the files to disk and moves them into
-// place: all or nothing.  Returns only when the new world stands.
-void put_world_in_place();
-void put_trial_world_in_place();
+// place: all or nothing.
+int put_world_in_place();
+int put_trial_world_in_place(const Creation& creation);
 
 // Country 0 and the fresh files (fresh_files.cpp).
-void create_country_0(Creation& creation);
-void write_blank_countries();
-void create_message_files(const Creation& creation);
-void write_creation_log(const Creation& creation);
+int create_country_0(Creation& creation);
+int write_blank_countries(const Creation& creation);
+int create_message_files(const Creation& creation);
+int write_creation_log(const Creation& creation);
 
 // Terrain (volcanoes.cpp, terrain.cpp, rivers.cpp).
 void place_volcanoes(Creation& creation);

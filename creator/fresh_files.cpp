@@ -25,8 +25,8 @@ NationRecord nation_file_records[country_count];
 
 }  // namespace
 
-void create_country_0(Creation& creation) {
-    make_world_file(creation, slot_nation, true);
+int create_country_0(Creation& creation) {
+    if (const int status = make_world_file(creation, nation_world_file, true); status != exit_done) return status;
 
     NationRecord& country = nation_file_records[0];
     std::memset(&country, 0, sizeof country);
@@ -64,9 +64,10 @@ void create_country_0(Creation& creation) {
     country.long_72 = 99999;
     country.float_90 = creation.creation_float;
     std::printf("\nAll praise to %s of %s!\n", country.representative, country.name);
+    return exit_done;
 }
 
-void write_blank_countries() {
+int write_blank_countries(const Creation& creation) {
     NationRecord blank = nation_file_records[0];
     std::memset(blank.name, 0, sizeof blank.name);
     std::memset(blank.representative, 0, sizeof blank.representative);
@@ -74,26 +75,33 @@ void write_blank_countries() {
     blank.news_tag = 0;
     blank.status = 0;
     for (int16_t n = 1; n < country_count; ++n) nation_file_records[n] = blank;
-    write_world_file(slot_nation, nation_file_records, sizeof nation_file_records);
+    return write_world_file(creation, nation_world_file, nation_file_records, sizeof nation_file_records);
 }
 
-void create_message_files(const Creation& creation) {
-    make_world_file(creation, slot_ship, true);
+int create_message_files(const Creation& creation) {
+    struct FileTurn {
+        int kind;
+        bool existence_test;
+    };
     // Telegram files have no existence test: an old one is replaced by an
-    // empty one, whatever the cream flag.
-    for (int slot = slot_telegram_first; slot < slot_telegram_first + country_count; ++slot) {
-        make_world_file(creation, slot, false);
+    // empty one, whatever the cream flag.  They are made from the last
+    // country down.
+    FileTurn turns[world_file_count];
+    int count = 0;
+    turns[count++] = {ship_world_file, true};
+    for (int16_t n = country_count - 1; n >= 0; --n) turns[count++] = {telegram_world_file(n), false};
+    for (int kind : {treaty_world_file, loan_world_file, news_world_file, log_world_file}) turns[count++] = {kind, true};
+    for (int i = 0; i < count; ++i) {
+        const int status = make_world_file(creation, turns[i].kind, turns[i].existence_test);
+        if (status != exit_done) return status;
     }
-    make_world_file(creation, slot_treaty, true);
-    make_world_file(creation, slot_loan, true);
-    make_world_file(creation, slot_news, true);
-    make_world_file(creation, slot_log, true);
+    return exit_done;
 }
 
 // The log is made afresh with the other files, so it holds exactly this one line.
-void write_creation_log(const Creation& creation) {
+int write_creation_log(const Creation& creation) {
     char line[64];
     const int length = std::snprintf(line, sizeof line, "World creation number = %u\r\n",
                                      static_cast<unsigned>(creation.world_creation_number));
-    write_world_file(slot_log, line, length);
+    return write_world_file(creation, log_world_file, line, length);
 }

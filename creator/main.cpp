@@ -11,9 +11,9 @@
 #include "creation.h"
 #include <platform/clock.h>
 #include <platform/signals.h>
-#include <platform/staging.h>
 #include <platform/streams.h>
 #include <kit/program_info.h>
+#include <kravon/world_reading.h>
 #include <kravon/tables.h>
 
 namespace {
@@ -27,15 +27,16 @@ void read_clock(Creation& c) {
     seed_random(c.generator, c.world_creation_number);
 }
 
-void check_percentages(Creation& c) {
+int check_percentages(Creation& c) {
     if (c.sea_percentage + c.mountain_percentage + c.wilderness_percentage != 100) {
         std::printf("\nPercentages do not add to 100%%.");
-        end_creation(exit_refused);
+        return exit_refused;
     }
     c.band_table[0].percentage = c.wilderness_percentage;
     c.band_table[1].percentage = c.mountain_percentage;
     c.band_table[2].percentage = c.sea_percentage;
     c.creation_float = static_cast<float>(c.creation_time / 59);
+    return exit_done;
 }
 
 void print_world_size() {
@@ -51,15 +52,11 @@ void print_likelihoods(const Creation& c) {
     std::printf("Likelihood of Wilderness %5d%%\n", c.band_table[0].percentage);
 }
 
-void create_sector_file(const Creation& c) {
-    if (c.trial_flag != 0) {
-        make_trial_file(c);
-    } else {
-        make_world_file(c, slot_sector, true);
-    }
+int create_sector_file(const Creation& c) {
+    return c.trial_flag != 0 ? make_trial_file(c) : make_world_file(c, sector_world_file, true);
 }
 
-void write_sector_file(const Creation& c) { write_world_file(slot_sector, c.world, sizeof c.world); }
+int write_sector_file(const Creation& c) { return write_world_file(c, sector_world_file, c.world, sizeof c.world); }
 
 void print_summary(const Creation& c) {
     for (int d = 0; d < tallied_designations; ++d) {
@@ -68,6 +65,46 @@ void print_summary(const Creation& c) {
         std::printf("Actual %4d %-16.16s (%.1f%%)\n", count, designation_table[d].name, count * 100.0 / world_area);
     }
     std::printf("World creation number = %u\n", static_cast<unsigned>(c.world_creation_number));
+}
+
+// One creation in its run order.  Each step that can fail returns the
+// status the run ends with, its message printed; exit_done goes on.
+int run_creation(Creation& c, int argc, char** argv) {
+    read_clock(c);
+    int status = examine_arguments(c, argc, argv);
+    if (status == exit_done) status = check_percentages(c);
+    if (status != exit_done) return status;
+
+    if (c.trial_flag == 0) {
+        if ((status = open_world_folder(c)) != exit_done) return status;
+        pause_point("locked");
+        if ((status = create_country_0(c)) != exit_done) return status;
+        print_world_size();
+        if ((status = write_blank_countries(c)) != exit_done) return status;
+    }
+    print_likelihoods(c);
+
+    pause_point("volcanoes");
+    place_volcanoes(c);
+    place_gold_strikes(c);
+
+    if ((status = create_sector_file(c)) != exit_done) return status;
+    determine_sector_types(c);
+    lay_rivers(c);
+    clear_elevations(c);
+    make_sanctuary(c);
+    if ((status = write_sector_file(c)) != exit_done) return status;
+
+    print_summary(c);
+    if (c.trial_flag != 0) {
+        status = put_trial_world_in_place(c);
+        // A trial world ends as a refusal: no world was made.
+        return status != exit_done ? status : exit_refused;
+    }
+
+    if ((status = create_message_files(c)) != exit_done) return status;
+    if ((status = write_creation_log(c)) != exit_done) return status;
+    return put_world_in_place();
 }
 
 }  // namespace
@@ -79,38 +116,9 @@ int main(int argc, char** argv) {
     ignore_file_size_signal();
 
     set_defaults(creation);
-    read_clock(creation);
-    if (const int status = examine_arguments(creation, argc, argv); status != 0) end_creation(status);
-    check_percentages(creation);
-
-    if (creation.trial_flag == 0) {
-        open_world_folder(creation);
-        pause_point("locked");
-        create_country_0(creation);
-        print_world_size();
-        write_blank_countries();
-    }
-    print_likelihoods(creation);
-
-    pause_point("volcanoes");
-    place_volcanoes(creation);
-    place_gold_strikes(creation);
-
-    create_sector_file(creation);
-    determine_sector_types(creation);
-    lay_rivers(creation);
-    clear_elevations(creation);
-    make_sanctuary(creation);
-    write_sector_file(creation);
-
-    print_summary(creation);
-    if (creation.trial_flag != 0) {
-        put_trial_world_in_place();
-        end_creation(exit_refused);  // a trial world ends as a refusal: no world was made
-    }
-
-    create_message_files(creation);
-    write_creation_log(creation);
-    put_world_in_place();
-    return exit_done;
+    const int status = run_creation(creation, argc, argv);
+    // A creation that did not succeed leaves nothing behind: what was staged
+    // (and DATA, when this run made it) is removed.
+    if (status != exit_done) remove_cleanup_paths();
+    return end_program(status);
 }

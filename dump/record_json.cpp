@@ -59,9 +59,6 @@ void key(ObjectText& object, const char (&name)[N]) {
     object.at = put(object.at, "\": ");
 }
 
-// A number as "%lld" writes it.
-char* put_decimal(char* at, long long value) { return std::to_chars(at, at + 20, value).ptr; }
-
 template <std::size_t N>
 void add_integer(ObjectText& object, const char (&name)[N], long long value) {
     key(object, name);
@@ -175,6 +172,16 @@ const TableTexts& table_texts() {
 static_assert(6 * (sizeof(NationRecord::name) + sizeof(NationRecord::representative)) + 2048 < record_text_room);
 
 }  // namespace
+
+char* put_decimal(char* at, long long value) {
+    // Most fields of a world are single digits, and std::to_chars is a call
+    // of its own: those go straight out.
+    if (value >= 0 && value < 10) {
+        *at = static_cast<char>('0' + value);
+        return at + 1;
+    }
+    return std::to_chars(at, at + 20, value).ptr;
+}
 
 std::string latin1_to_utf8(const char* text, std::size_t length) {
     std::string utf8;

@@ -35,5 +35,9 @@ char* put_record_json(char* at, const ShipRecord& ship, int32_t number, long byt
 char* put_news_json(char* at, const NewsRecord& item, int32_t number, long bytes_read,
                     const std::string names[country_count]);
 
+// value in decimal at `at` (20 bytes of room), as std::to_chars writes it;
+// returns the end.
+char* put_decimal(char* at, long long value);
+
 // Seconds since 1970 as "YYYY-MM-DDTHH:MM:SSZ".
 std::string iso_utc(int32_t stamp);

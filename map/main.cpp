@@ -96,9 +96,12 @@ std::string name_of(int16_t n) {
 int write_to_standard_output(const Picture& picture) {
     const int error = write_png(picture, stdout);
     const int delivered = stream_output_error(stdout);
-    if (error != 0 || delivered != 0) {
-        std::fprintf(stderr, "krvmap: cannot write the picture to standard output: %s\n",
-                     std::strerror(error != 0 ? error : delivered));
+    const int failed = error != 0 ? error : delivered;
+    // A reader that went away (krvmap -o - | head -c 100) ends the run as it
+    // ends any other tool of the kit.
+    if (failed == EPIPE) return exit_broken_pipe;
+    if (failed != 0) {
+        std::fprintf(stderr, "krvmap: cannot write the picture to standard output: %s\n", std::strerror(failed));
         return exit_standard_output;
     }
     return exit_done;
@@ -201,6 +204,5 @@ int main(int argc, char** argv) {
     }
 
     std::fprintf(stderr, "KRAVON Map Utility: by %s\n", author_credit);
-    if (options.trial) return draw_trial_worlds(options);
-    return draw_country(options, argv[0]);
+    return end_program(options.trial ? draw_trial_worlds(options) : draw_country(options, argv[0]));
 }

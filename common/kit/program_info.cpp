@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <platform/signals.h>
 #include <platform/streams.h>
 #include <kravon/version.h>
 
@@ -19,4 +20,9 @@ int answer_help_or_version(int argc, char** argv, const ProgramInfo& program) {
     if (error == 0) return 0;
     std::fprintf(stderr, "%s: standard output could not be written: %s\n", program.name, std::strerror(error));
     return program.output_failed_exit;
+}
+
+int end_program(int status) {
+    if (status == exit_broken_pipe) end_by_broken_pipe();
+    return status;
 }

@@ -1,10 +1,24 @@
-// The two words every installed program answers before it does anything
-// else: --help (a short usage on standard output) and --version (the
-// program's name and the kit's version).  Nothing else about a command line
-// changes: only a command line whose single argument is exactly one of these
-// words is taken this way, so every other argument keeps the program's own
-// handling.
+// How a program of the kit begins and ends.
+//
+// It begins with the two words every installed program answers before it
+// does anything else: --help (a short usage on standard output) and
+// --version (the program's name and the kit's version).  Nothing else about
+// a command line changes: only a command line whose single argument is
+// exactly one of these words is taken this way, so every other argument
+// keeps the program's own handling.
+//
+// It ends in one place, its main: every step returns what happened, and
+// main turns that into the message and the status.
 #pragma once
+
+// The status a step of a program returns when the reader of its output has
+// gone away (a write failed with EPIPE): the program then ends as a Unix tool
+// ends, by SIGPIPE, which is what this number (128 + 13) says.
+constexpr int exit_broken_pipe = 141;
+
+// The one way a program of the kit ends after its run: with exit_broken_pipe
+// by SIGPIPE (end_by_broken_pipe), otherwise by returning status from main.
+int end_program(int status);
 
 struct ProgramInfo {
     const char* name;        // as the program is installed, e.g. "krvcre"

@@ -1,0 +1,196 @@
+#include <kit/world_replacement.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <platform/folder_lock.h>
+#include <platform/signals.h>
+#include <platform/staging.h>
+
+namespace {
+
+struct StagedWorldFile {
+    std::string entry;  // its name in the world's folder, in the case found there
+    bool listed;        // the folder held an entry of that name when the change began
+    bool replaces;      // something of that name is there and is replaced
+    int handle;         // the staged file, -1 until it is made
+    bool has_content;   // flushed to disk before the move
+};
+
+struct WorldChange {
+    int handle = -1;       // the world's folder, opened
+    int making_lock = -1;  // held for the whole change
+    std::string host_path;
+    std::vector<char*> made_entries;  // the folder and its lock file on the cleanup list, when this change made them
+    StagedWorldFile files[world_file_count];
+};
+
+WorldChange change;
+
+std::string last_component(const std::string& shown) {
+    const std::size_t cut = shown.find_last_of("\\/");
+    return cut == std::string::npos ? shown : shown.substr(cut + 1);
+}
+
+// DOS compares names without regard to case, in ASCII.
+bool same_name_in_any_case(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// The entry of that name exactly, or else the first one that differs only in case.
+void find_entry(StagedWorldFile& file, const std::string& wanted, const std::vector<std::string>& entries) {
+    file.entry = wanted;
+    file.listed = false;
+    for (const std::string& entry : entries) {
+        if (entry == wanted) {
+            file.listed = true;
+            return;
+        }
+    }
+    for (const std::string& entry : entries) {
+        if (same_name_in_any_case(entry, wanted)) {
+            file.entry = entry;
+            file.listed = true;
+            return;
+        }
+    }
+}
+
+// New files are readable and writable by everyone the umask allows, and
+// always by their owner, so that the next change can replace them.
+unsigned new_file_mode() { return (0666u & ~file_creation_mask()) | 0600u; }
+
+ChangeResult done() { return {Change::done, "", ""}; }
+
+ChangeResult folder_failed(int error) { return {Change::folder_unusable, world_folder_path, std::strerror(error)}; }
+
+ChangeResult write_failed(const std::string& shown, int error) { return {Change::write_failed, shown, std::strerror(error)}; }
+
+}  // namespace
+
+std::string staging_folder_reason(const std::string& reason) {
+    return "cannot make a staging folder in " + std::string(world_folder_path) + ": " + reason;
+}
+
+ChangeResult begin_world_change() {
+    change.host_path = dos_path_to_host(world_folder_path);
+    if (entry_status(change.host_path).kind == EntryKind::missing) {
+        // A folder this change makes, and the making lock's file in it, go
+        // again with everything else when the change does not succeed.
+        char* made = add_cleanup_path(change.host_path, CleanupKind::folder);
+        const int error = make_folder(change.host_path, (0777u & ~file_creation_mask()) | 0700u);
+        if (error != 0 && error != EEXIST) {
+            drop_cleanup_path(made);
+            return {Change::folder_not_made, world_folder_path, std::strerror(error)};
+        }
+        if (error == EEXIST) {
+            drop_cleanup_path(made);
+        } else {
+            change.made_entries.push_back(made);
+            change.made_entries.push_back(add_cleanup_path(change.host_path + "/" + making_lock_name, CleanupKind::file));
+        }
+    }
+    change.making_lock = lock_world_for_making(change.host_path);
+    if (change.making_lock < 0) {
+        const int error = errno;
+        // Another maker holds it and may be working in it: leave it alone.
+        if (error == EWOULDBLOCK) return {Change::another_maker, world_folder_path, ""};
+        return folder_failed(error);
+    }
+    change.handle = folder_open(change.host_path);
+    if (change.handle < 0) return folder_failed(file_last_error());
+    staging_use_folder(change.handle, change.host_path);
+    staging_remove_leftovers();
+
+    const std::vector<std::string> entries = folder_entries(change.handle);
+    for (int kind = 0; kind < world_file_count; ++kind) {
+        StagedWorldFile& file = change.files[kind];
+        file.handle = -1;
+        file.has_content = false;
+        file.replaces = false;
+        find_entry(file, last_component(world_file_table[kind].path), entries);
+    }
+    return done();
+}
+
+bool world_file_listed(int kind) { return change.files[kind].listed; }
+
+bool any_world_file_listed() {
+    for (const StagedWorldFile& file : change.files) {
+        if (file.listed) return true;
+    }
+    return false;
+}
+
+ChangeResult examine_replaced_name(const std::string& shown_name, const EntryStatus& status, bool refuse_existing,
+                                   unsigned& mode) {
+    mode = new_file_mode();
+    if (status.error != 0) return {Change::file_unusable, shown_name, std::strerror(status.error)};
+    if (status.kind == EntryKind::missing) return done();
+    if (refuse_existing) return {Change::exists, shown_name, ""};
+    if (status.kind != EntryKind::regular && status.kind != EntryKind::link) {
+        return {Change::file_unusable, shown_name, std::string("is ") + entry_kind_text(status.kind) + ", not a regular file"};
+    }
+    if (status.kind == EntryKind::regular) mode = status.mode;
+    return done();
+}
+
+ChangeResult stage_world_file(int kind, bool refuse_existing) {
+    StagedWorldFile& file = change.files[kind];
+    const char* shown = world_file_table[kind].path;
+    const EntryStatus status =
+        file.listed ? entry_status_at(change.handle, file.entry) : EntryStatus{EntryKind::missing, 0, 0};
+    unsigned mode = 0;
+    const ChangeResult examined = examine_replaced_name(shown, status, refuse_existing, mode);
+    if (examined.change != Change::done) return examined;
+    file.replaces = status.kind != EntryKind::missing;
+    bool folder_failed = false;
+    file.handle = staging_create(file.entry, mode, folder_failed);
+    if (file.handle < 0) {
+        const std::string reason = std::strerror(file_last_error());
+        return {Change::file_unusable, shown, folder_failed ? staging_folder_reason(reason) : reason};
+    }
+    return done();
+}
+
+ChangeResult write_staged_file(int kind, const void* bytes, std::size_t count) {
+    StagedWorldFile& file = change.files[kind];
+    if (file_write(file.handle, bytes, count) != static_cast<long>(count)) {
+        return write_failed(world_file_table[kind].path, file_last_error());
+    }
+    file.has_content = file.has_content || count > 0;
+    if (count > 0) file_start_sync(file.handle);
+    return done();
+}
+
+ChangeResult put_staged_files_in_place() {
+    std::vector<StagedMove> moves;
+    std::vector<int> kinds;
+    for (int kind = 0; kind < world_file_count; ++kind) {
+        const StagedWorldFile& file = change.files[kind];
+        if (file.handle < 0) continue;
+        if (file.has_content) {
+            const int error = file_sync(file.handle);
+            if (error != 0) return write_failed(world_file_table[kind].path, error);
+        }
+        moves.push_back({file.entry, file.replaces});
+        kinds.push_back(kind);
+    }
+    int failed = -1;
+    const int error = staging_move_into_place(moves, failed);
+    if (error != 0) {
+        return write_failed(failed >= 0 && failed < static_cast<int>(kinds.size()) ? world_file_table[kinds[failed]].path
+                                                                                  : world_folder_path,
+                            error);
+    }
+    staging_finish();
+    for (char* made : change.made_entries) drop_cleanup_path(made);
+    change.made_entries.clear();
+    return done();
+}

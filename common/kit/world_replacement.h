@@ -1,0 +1,78 @@
+// A world replaced whole or not at all, by the programs that make one (the
+// creator, the loader).
+//
+// A change holds the making lock on the world's folder for its whole run, so
+// that two makers never build one world at once; readers are held back only
+// while the finished files are moved into place.  Each file is made under
+// its own name in a staging folder inside the world's folder, and only when
+// every file is complete and flushed to disk are they moved onto their
+// names, all or none.  Until then nothing of the old world changes: a
+// refusal, a failure or a signal leaves it byte for byte as it was, because
+// everything staged (and the folder, when the change made it) is on the
+// signal module's cleanup list, which the program's ending removes.
+//
+// A name is replaced as it is found: a world copied from DOS as DATA/KRVNAT is
+// replaced as DATA/KRVNAT, and a regular file keeps its permission bits.  A
+// symbolic link is replaced by a regular file (the move replaces the link,
+// never its target); nothing is ever opened through one, and no final name
+// is ever opened at all, only looked at.  A directory, FIFO, device or socket
+// where a world file belongs fails the change.
+//
+// Every step returns what happened; the program says it in its own words.
+// Files are named as the world names them (".\DATA\krvsect"), never by
+// their staging names.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include <kravon/world_reading.h>
+#include <platform/files.h>
+
+enum class Change {
+    done,
+    exists,          // a file to be made is there and may not be replaced
+    another_maker,   // another maker holds the world's folder
+    folder_not_made, // the world's folder is missing and cannot be made
+    folder_unusable, // the world's folder cannot be opened or locked
+    file_unusable,   // a file cannot be made (or its name looked at), or is no regular file
+    write_failed,    // a write, the flush to disk or a move failed
+};
+
+struct ChangeResult {
+    Change change;
+    std::string shown_name;  // the file or folder, as the world names it
+    std::string reason;      // the system's words for what went wrong, "" for exists and another_maker
+};
+
+// The staging folder itself could not be made: the reason of a file_unusable
+// result then says so, naming the world's folder.
+std::string staging_folder_reason(const std::string& reason);
+
+// Opens the world's folder (making it when it is missing), takes the making
+// lock, removes what killed runs left and finds the world's files as they are
+// named there.
+ChangeResult begin_world_change();
+
+// Whether the folder held the file when the change began.
+bool world_file_listed(int kind);
+// Whether the folder held any file of the world when the change began.
+bool any_world_file_listed();
+
+// At a file's turn: an existing one refused when refuse_existing, anything
+// but a regular file or a link refused, and the staged file made.
+ChangeResult stage_world_file(int kind, bool refuse_existing);
+
+// Appends bytes to a staged file.
+ChangeResult write_staged_file(int kind, const void* bytes, std::size_t count);
+
+// Flushes the staged files to disk and moves them into place, all or none.
+// Returns done only when the new world stands; the staging is then gone and
+// the folder is kept.
+ChangeResult put_staged_files_in_place();
+
+// What a name holds, refused when it may not be replaced (refuse_existing,
+// or no regular file or link); mode gets the permission bits the new file
+// takes.  For a file that is not one of the world's (a trial world).
+ChangeResult examine_replaced_name(const std::string& shown_name, const EntryStatus& status, bool refuse_existing,
+                                   unsigned& mode);
