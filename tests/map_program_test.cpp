@@ -396,6 +396,15 @@ TEST(MapProgram, PictureOnStandardOutputButNeverToATerminal) {
                                        "3abc\n", dir.path);
     EXPECT_EQ(full.status, 4);
     EXPECT_TRUE(has(full.err, "cannot write the picture to standard output: No space left on device")) << full.err;
+
+    // A reader that went away, with SIGPIPE ignored so that the write sees
+    // EPIPE: krvmap ends by SIGPIPE all the same, without a message.
+    RunLimits gone;
+    gone.stdout_reader_gone = true;
+    gone.sigpipe_ignored = true;
+    const RunResult broken = run_program_limited(KRVMAP_PATH, {"-o", "-"}, "3abc\n", dir.path, {}, gone);
+    EXPECT_EQ(broken.status, 128 + SIGPIPE);
+    EXPECT_FALSE(has(broken.err, "cannot write")) << broken.err;
 }
 
 // The seed-777 world's deity picture at the default size: its title and
