@@ -66,6 +66,28 @@ inline void copy_world_4242(const TempDir& dir) {
     }
 }
 
+// The eight-country world in a directory of its own, with its sectors and
+// nations as the files hold them.
+struct World4242 {
+    TempDir dir;
+    std::vector<SectorRecord> sectors = std::vector<SectorRecord>(sector_count);
+    NationRecord nations[country_count] = {};
+
+    World4242() {
+        copy_world_4242(dir);
+        std::memcpy(sectors.data(), read_file(dir / "DATA/krvsect").data(), sizeof(SectorRecord) * sector_count);
+        std::memcpy(nations, read_file(dir / "DATA/krvnat").data(), sizeof nations);
+    }
+    // The owner of the sector in cell (column, row) of country p's frame.
+    uint8_t owner_in_frame(int p, int column, int row) const {
+        const int ax = ((column - 43 + nations[p].origin_x) % 88 + 88) % 88;
+        const int ay = ((row - 43 + nations[p].origin_y) % 88 + 88) % 88;
+        return sectors[ay * 88 + ax].owner;
+    }
+    // Country n's name, as far as its field holds it.
+    std::string name(int n) const { return std::string(nations[n].name, strnlen(nations[n].name, sizeof nations[n].name)); }
+};
+
 // The 88 rows of the map in country p's printout, each its 88 cells; empty
 // when the printout has none.
 inline std::vector<std::string> printout_map(const std::string& printout, int p) {

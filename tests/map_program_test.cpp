@@ -100,13 +100,8 @@ TEST(MapProgram, PlayerViewShowsWhatThePrintoutShowsAroundTheOrigin) {
 // sector file.
 TEST(MapProgram, EveryCountryOfTheReferenceWorldMatchesItsPrintout) {
     if (password_mask != world_4242_password_mask) GTEST_SKIP() << "the world's passwords are masked with 13";
-    TempDir dir;
-    copy_world_4242(dir);
-    std::vector<SectorRecord> sectors(sector_count);
-    std::memcpy(sectors.data(), read_file(dir / "DATA/krvsect").data(), sizeof(SectorRecord) * sector_count);
-    NationRecord nations[country_count];
-    std::memcpy(nations, read_file(dir / "DATA/krvnat").data(), sizeof nations);
-
+    const World4242 world;
+    const TempDir& dir = world.dir;
     for (const CountryPrintout& country : world_4242_printouts) {
         const int p = country.country;
         const RunResult printout = run_program(KRVPRT_PATH, {}, country.keys, dir.path);
@@ -125,9 +120,7 @@ TEST(MapProgram, EveryCountryOfTheReferenceWorldMatchesItsPrintout) {
                 ASSERT_EQ(cell_colour(picture.png, picture.map, column, row), expected)
                     << "country " << p << " cell " << column << "," << row;
                 seen += c != ' ';
-                const int ax = ((column - 43 + nations[p].origin_x) % 88 + 88) % 88;
-                const int ay = ((row - 43 + nations[p].origin_y) % 88 + 88) % 88;
-                const uint8_t owner = sectors[ay * 88 + ax].owner;
+                const uint8_t owner = world.owner_in_frame(p, column, row);
                 const bool ringed = c != ' ' && (p == 0 ? owner != 0 && owner < 8 : owner == p);
                 ASSERT_EQ(cell_pixel(picture.png, picture.map, column, row, 2, 0),
                           ringed ? country_colours[owner] : expected)
@@ -225,10 +218,8 @@ TEST(MapProgram, CoordinatesOnBothAxesAndTextGrowWithThePicture) {
 // each country with its name, each entry whole at every size; at 1 pixel the
 // picture is as wide as its widest entry needs and the map stays at the left.
 TEST(MapProgram, LegendIsNeverCut) {
-    TempDir dir;
-    copy_world_4242(dir);
-    NationRecord nations[country_count];
-    std::memcpy(nations, read_file(dir / "DATA/krvnat").data(), sizeof nations);
+    const World4242 world;
+    const TempDir& dir = world.dir;
     // The deity's printout shows the letters of its own land and of natural
     // terrain, "?" for all the rest.
     std::set<char> letters;
@@ -241,9 +232,7 @@ TEST(MapProgram, LegendIsNeverCut) {
         if (letters.count(designation_characters[d]) != 0) entries.push_back(designation_table[d].name);
     }
     entries.push_back("unknown (?)");
-    for (int n = 1; n < country_count; ++n) {
-        entries.push_back(std::to_string(n) + ": " + std::string(nations[n].name, strnlen(nations[n].name, sizeof nations[n].name)));
-    }
+    for (int n = 1; n < country_count; ++n) entries.push_back(std::to_string(n) + ": " + world.name(n));
     for (int z = 1; z <= 32; ++z) {
         SCOPED_TRACE(z);
         const int s = z / 8 > 1 ? z / 8 : 1;
@@ -267,12 +256,8 @@ TEST(MapProgram, LegendIsNeverCut) {
 // the countries told.
 TEST(MapProgram, OwnersMapShowsNoMoreThanThePrintout) {
     if (password_mask != world_4242_password_mask) GTEST_SKIP() << "the world's passwords are masked with 13";
-    TempDir dir;
-    copy_world_4242(dir);
-    std::vector<SectorRecord> sectors(sector_count);
-    std::memcpy(sectors.data(), read_file(dir / "DATA/krvsect").data(), sizeof(SectorRecord) * sector_count);
-    NationRecord nations[country_count];
-    std::memcpy(nations, read_file(dir / "DATA/krvnat").data(), sizeof nations);
+    const World4242 world;
+    const TempDir& dir = world.dir;
     for (const int p : {0, 6}) {
         SCOPED_TRACE(p);
         const CountryPrintout& country = world_4242_printouts[p];
@@ -284,9 +269,7 @@ TEST(MapProgram, OwnersMapShowsNoMoreThanThePrintout) {
         int filled = 0;
         for (int row = 0; row < world_height; ++row) {
             for (int column = 0; column < world_width; ++column) {
-                const int ax = ((column - 43 + nations[p].origin_x) % 88 + 88) % 88;
-                const int ay = ((row - 43 + nations[p].origin_y) % 88 + 88) % 88;
-                const uint8_t owner = sectors[ay * 88 + ax].owner;
+                const uint8_t owner = world.owner_in_frame(p, column, row);
                 const char c = shown[row][column];
                 const bool told = c != ' ' && (p == 0 ? owner != 0 && owner < 8 : owner == p);
                 const Colour expected = told ? country_colours[owner] : colour_of_shown(c);
@@ -299,8 +282,7 @@ TEST(MapProgram, OwnersMapShowsNoMoreThanThePrintout) {
         EXPECT_GT(filled, 0);
         const int below_map = picture.map.y + 88 * 5;
         for (int n = 1; n < country_count; ++n) {
-            const std::string entry =
-                std::to_string(n) + ": " + std::string(nations[n].name, strnlen(nations[n].name, sizeof nations[n].name));
+            const std::string entry = std::to_string(n) + ": " + world.name(n);
             EXPECT_EQ(find_text(picture.png, entry, 1, below_map).size(), p == 0 || n == p ? 1u : 0u) << entry;
         }
     }
