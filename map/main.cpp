@@ -153,7 +153,7 @@ int draw_country(const MapOptions& options, char* program) {
     LegendNeeds needs{};
     colour_map(view, options.z != 0 ? options.z : default_cell_size, options.owners, map, needs);
     static Picture picture;
-    lay_out_map_picture(map, needs, world_words(p, world.creation_number, name_texts, options.owners), picture);
+    lay_out_map_picture(std::move(map), needs, world_words(p, world.creation_number, name_texts, options.owners), picture);
     return write_picture(picture, options.output);
 }
 
@@ -178,7 +178,7 @@ int draw_trial_worlds(const MapOptions& options) {
     if (sheet) {
         lay_out_contact_sheet(tiles, needs, picture);
     } else {
-        lay_out_map_picture(tiles.front().map, needs, trial_words(options.operands.front()), picture);
+        lay_out_map_picture(std::move(tiles.front().map), needs, trial_words(options.operands.front()), picture);
     }
     return write_picture(picture, options.output);
 }

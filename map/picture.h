@@ -40,8 +40,6 @@ enum RingPart {
 struct PictureMap {
     int z;
     int ring_width;  // 0 for a map without rings (the owners' map)
-    Colour fill[sector_count];
-    int16_t ring[sector_count];  // the country whose ring the cell gets, or no_ring
     bool ringed_row[world_height];
     // Each row of cells as runs, made once for each part of the rings its
     // pixel rows cross: index cell row * ring_part_count + part.
@@ -50,8 +48,10 @@ struct PictureMap {
 
 // The part of the rings that pixel row in_cell of a row of cells crosses.
 RingPart ring_part(const PictureMap& map, int cell_row, int in_cell);
-// Makes map.square_runs from the cells.
-void make_square_runs(PictureMap& map);
+// Makes the runs of one row of cells, from each cell's colour and the
+// country whose ring it gets (or no_ring), and sets its ringed_row.
+void make_square_runs(PictureMap& map, int cell_row, const Colour (&fill)[world_width],
+                      const int16_t (&ring)[world_width]);
 
 // What a map's legend has to list.
 struct LegendNeeds {
@@ -143,7 +143,7 @@ MapWords trial_words(const std::string& file);
 // The picture of one map, already coloured: the map with every 10th row's
 // relative y in a margin on its left and every 10th column's x in a strip
 // below, ticks at both, then the title, the frame in words and the legend.
-void lay_out_map_picture(const PictureMap& map, const LegendNeeds& needs, const MapWords& words, Picture& picture);
+void lay_out_map_picture(PictureMap&& map, const LegendNeeds& needs, const MapWords& words, Picture& picture);
 
 // One map of a contact sheet and its label: the file's name and its land
 // shares.

@@ -251,7 +251,8 @@ void colour_map(const MapView& view, int z, bool owners, PictureMap& map, Legend
     map.z = z;
     map.ring_width = owners ? 0 : ring_width_of(z);
     for (int row = 0; row < world_height; ++row) {
-        bool ringed = false;
+        Colour fill[world_width];
+        int16_t ring[world_width];
         for (int column = 0; column < world_width; ++column) {
             const int at = row * world_width + column;
             const char shown = view.shown[at];
@@ -268,13 +269,11 @@ void colour_map(const MapView& view, int z, bool owners, PictureMap& map, Legend
                 colour = designation_colours[view.designation[at]];
                 needs.designation_seen[view.designation[at]] = true;
             }
-            map.fill[at] = colour;
-            map.ring[at] = owners ? no_ring : owner;
-            ringed = ringed || map.ring[at] != no_ring;
+            fill[column] = colour;
+            ring[column] = owners ? no_ring : owner;
         }
-        map.ringed_row[row] = ringed;
+        make_square_runs(map, row, fill, ring);
     }
-    make_square_runs(map);
 }
 
 MapWords world_words(int16_t country, const std::string& world, const char* const names[country_count], bool owners) {
@@ -288,7 +287,7 @@ MapWords trial_words(const std::string& file) {
     return {0, "-", "TRIAL WORLD " + file, "COLUMNS AND ROWS FROM THE ORIGIN, -43 ... 44", nullptr};
 }
 
-void lay_out_map_picture(const PictureMap& map, const LegendNeeds& needs, const MapWords& words, Picture& picture) {
+void lay_out_map_picture(PictureMap&& map, const LegendNeeds& needs, const MapWords& words, Picture& picture) {
     const int z = map.z;
     const int s = text_scale_of(z);
     const int left = (margin + tick_gap + tick_length) * s + text_width(widest_row_label, s);
@@ -297,7 +296,8 @@ void lay_out_map_picture(const PictureMap& map, const LegendNeeds& needs, const 
     picture.width = std::max({left + world_width * z + margin * s, widest_entry(legend, s) + 2 * margin * s,
                               widest_word(words.title, s) + 2 * margin * s,
                               widest_word(words.frame, s) + 2 * margin * s});
-    picture.maps.assign(1, map);
+    picture.maps.clear();
+    picture.maps.push_back(std::move(map));
     picture.bands.clear();
     picture.map_texts = {map_text(left, top, z, words.country, words.world)};
     Layout layout{picture};

@@ -178,39 +178,50 @@ RingPart ring_part(const PictureMap& map, int cell_row, int in_cell) {
     return inner_row;
 }
 
-void make_square_runs(PictureMap& map) {
+void make_square_runs(PictureMap& map, int cell_row, const Colour (&fill)[world_width],
+                      const int16_t (&ring)[world_width]) {
     const int z = map.z;
     const int t = map.ring_width;
     const int e = edge_width_of(map);
-    map.square_runs.assign(static_cast<std::size_t>(world_height) * ring_part_count, {});
-    for (int cell_row = 0; cell_row < world_height; ++cell_row) {
-        for (int part = plain_row; part < ring_part_count; ++part) {
-            if ((part == plain_row) == map.ringed_row[cell_row]) continue;
-            PixelRow& runs = map.square_runs[cell_row * ring_part_count + part];
-            // At most five runs a square.
-            runs.reserve(part == plain_row ? world_width : 5 * world_width);
-            for (int at = cell_row * world_width; at < (cell_row + 1) * world_width; ++at) {
-                const int16_t owner = map.ring[at];
-                if (owner == no_ring) {
-                    add_pixels(runs, map.fill[at], z);
-                    continue;
-                }
-                const Colour ring = country_colours[owner];
-                switch (part) {
-                    case edge_row:
-                        add_pixels(runs, ring, t);
-                        add_pixels(runs, ring_edge_colour, z - 2 * t);
-                        add_pixels(runs, ring, t);
-                        break;
-                    case inner_row:
-                        add_pixels(runs, ring, t);
-                        add_pixels(runs, ring_edge_colour, e);
-                        add_pixels(runs, map.fill[at], z - 2 * (t + e));
-                        add_pixels(runs, ring_edge_colour, e);
-                        add_pixels(runs, ring, t);
-                        break;
-                    default: add_pixels(runs, ring, z); break;
-                }
+    if (map.square_runs.empty()) map.square_runs.resize(static_cast<std::size_t>(world_height) * ring_part_count);
+    map.ringed_row[cell_row] = std::any_of(std::begin(ring), std::end(ring), [](int16_t owner) { return owner != no_ring; });
+    for (int part = plain_row; part < ring_part_count; ++part) {
+        if ((part == plain_row) == map.ringed_row[cell_row]) continue;
+        PixelRow& runs = map.square_runs[cell_row * ring_part_count + part];
+        runs.clear();
+        if (part == plain_row) {
+            // Most rows of most maps: one run for each stretch of one colour.
+            runs.reserve(world_width);
+            int from = 0;
+            for (int column = 1; column <= world_width; ++column) {
+                if (column < world_width && same_colour(fill[column], fill[from])) continue;
+                runs.push_back({fill[from], (column - from) * z});
+                from = column;
+            }
+            continue;
+        }
+        // At most five runs a square.
+        runs.reserve(5 * world_width);
+        for (int column = 0; column < world_width; ++column) {
+            if (ring[column] == no_ring) {
+                add_pixels(runs, fill[column], z);
+                continue;
+            }
+            const Colour owner = country_colours[ring[column]];
+            switch (part) {
+                case edge_row:
+                    add_pixels(runs, owner, t);
+                    add_pixels(runs, ring_edge_colour, z - 2 * t);
+                    add_pixels(runs, owner, t);
+                    break;
+                case inner_row:
+                    add_pixels(runs, owner, t);
+                    add_pixels(runs, ring_edge_colour, e);
+                    add_pixels(runs, fill[column], z - 2 * (t + e));
+                    add_pixels(runs, ring_edge_colour, e);
+                    add_pixels(runs, owner, t);
+                    break;
+                default: add_pixels(runs, owner, z); break;
             }
         }
     }

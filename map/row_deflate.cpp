@@ -64,6 +64,10 @@ struct RowStream {
     uint32_t literal_frequency[literal_length_symbols];  // how often each symbol is in it
     uint32_t distance_frequency[distance_symbols];
     std::vector<DeflateToken> row_again;  // a row written as the row above again
+    // How often each symbol is in row_again, for the block's frequencies:
+    // (symbol, count), a few of them.
+    std::vector<std::pair<uint16_t, uint32_t>> row_again_literals;
+    std::vector<std::pair<uint16_t, uint32_t>> row_again_distances;
     bool any_row;                      // whether a row went in yet
     PixelRow above;                    // the pixels of the row before
     std::size_t pixels_distance;       // how far back the last row written as its pixels begins
@@ -446,8 +450,19 @@ void start_rows(RowDeflater& deflater, int width) {
     } else {
         for (std::size_t i = 0; i < zeros; ++i) add_literal(deflater, 0);
     }
-    deflater.stream->row_again.swap(deflater.stream->tokens);
-    deflater.stream->tokens.reserve(block_tokens + static_cast<std::size_t>(width) * pixel_bytes + 1);
+    RowStream& stream = *deflater.stream;
+    stream.row_again.swap(stream.tokens);
+    for (int symbol = 0; symbol < literal_length_symbols; ++symbol) {
+        if (stream.literal_frequency[symbol] > 0) {
+            stream.row_again_literals.push_back({static_cast<uint16_t>(symbol), stream.literal_frequency[symbol]});
+        }
+    }
+    for (int symbol = 0; symbol < distance_symbols; ++symbol) {
+        if (stream.distance_frequency[symbol] > 0) {
+            stream.row_again_distances.push_back({static_cast<uint16_t>(symbol), stream.distance_frequency[symbol]});
+        }
+    }
+    stream.tokens.reserve(block_tokens + static_cast<std::size_t>(width) * pixel_bytes + 1);
     std::fill(std::begin(deflater.stream->literal_frequency), std::end(deflater.stream->literal_frequency), 0);
     std::fill(std::begin(deflater.stream->distance_frequency), std::end(deflater.stream->distance_frequency), 0);
     // The zlib header: deflate with a 32 kB window, no dictionary, and the
@@ -456,7 +471,10 @@ void start_rows(RowDeflater& deflater, int width) {
 }
 
 void add_row_again(RowDeflater& deflater) {
-    for (const DeflateToken& token : deflater.stream->row_again) add_token(deflater, token);
+    RowStream& stream = *deflater.stream;
+    stream.tokens.insert(stream.tokens.end(), stream.row_again.begin(), stream.row_again.end());
+    for (const auto& [symbol, count] : stream.row_again_literals) stream.literal_frequency[symbol] += count;
+    for (const auto& [symbol, count] : stream.row_again_distances) stream.distance_frequency[symbol] += count;
     join_adler(deflater, deflater.stream->repeat_adler);
     deflater.stream->pixels_distance += static_cast<std::size_t>(deflater.stream->width) * pixel_bytes + 1;
     end_of_row(deflater);
