@@ -3,7 +3,7 @@
 // country colours lie where none of those is, and were moved there until
 // every distance of palette.h held with some room to spare: the smallest
 // between two squares is 11.0, between two countries 26.0, between a
-// country and a square 21.9, between a country and the dark edge 40.
+// country and a square 22.0, between a country and the dark edge 40.0.
 
 #include "palette.h"
 
