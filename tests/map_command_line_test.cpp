@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#ifndef _WIN32
+#include <sys/socket.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <unistd.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -21,6 +23,7 @@
 
 namespace {
 
+#ifndef _WIN32
 bool is_regular_file(const std::string& path) {
     struct stat info{};
     return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -29,6 +32,7 @@ bool is_regular_file(const std::string& path) {
 bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
+#endif
 
 // The map's z in the picture in a file of dir, 0 when there is none.
 int picture_z(const TempDir& dir, const std::string& name) {
@@ -131,11 +135,14 @@ TEST(MapCommandLine, RefusalsBeforeTheFirstQuestion) {
         {{"-omissing/x.png"}, 1, "krvmap: cannot write missing/x.png: No such file or directory\n"},
         {{"-o", "plain/x.png"}, 1, "krvmap: cannot write plain/x.png: Not a directory\n"},
     };
-    // Permissions hold only for someone other than root.
+#ifndef _WIN32
+    // Permissions hold only for someone other than root (and Windows has no
+    // permission bits to take them away with).
     if (geteuid() != 0) {
         mkdir((dir / "locked").c_str(), 0555);
         cases.push_back({{"-o", "locked/x.png"}, 1, "krvmap: cannot write locked/x.png: Permission denied\n"});
     }
+#endif
     const std::set<std::string> before = entries(dir.path);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -148,6 +155,7 @@ TEST(MapCommandLine, RefusalsBeforeTheFirstQuestion) {
     }
 }
 
+#ifndef _WIN32
 // -o replaces a regular file or a symbolic link (the link itself, never what
 // it points to), and refuses anything else at the name before it writes a
 // byte.
@@ -189,7 +197,9 @@ TEST(MapCommandLine, OnlyARegularFileOrALinkIsReplaced) {
     EXPECT_EQ(picture_z(dir, "link.png"), default_cell_size);
     EXPECT_EQ(read_file(dir / "target.png"), "old picture");
 }
+#endif
 
+#ifndef _WIN32
 // A file size limit makes the write fail instead of ending krvmap by
 // SIGXFSZ: the message, status 1, no temporary file, the old picture kept.
 TEST(MapCommandLine, AFileSizeLimitIsReportedAndKeepsTheOldPicture) {
@@ -206,6 +216,7 @@ TEST(MapCommandLine, AFileSizeLimitIsReportedAndKeepsTheOldPicture) {
     EXPECT_EQ(entries(dir.path), before);
     EXPECT_EQ(read_file(dir / "pic.png"), "old picture");
 }
+#endif
 
 // The temporary name is short and of fixed length, so a legal name of 255
 // bytes is written as any other.

@@ -143,7 +143,9 @@ TEST(MapTrial, ATrialFileIsReadByTheReadersRules) {
     TempDir dir;
     make_trial_world(dir, 777);
     write_file(dir / "short", read_file(dir / "t777").substr(0, 100000));
+#ifndef _WIN32
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+#endif
     ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
     struct Case {
         std::vector<std::string> args;
@@ -153,7 +155,10 @@ TEST(MapTrial, ATrialFileIsReadByTheReadersRules) {
     };
     const Case cases[] = {
         {{"-t", "missing"}, 3, "krvmap: cannot read missing: No such file or directory\n", false},
+#ifndef _WIN32
+        // (Windows has no FIFO that can take a file's name.)
         {{"-t", "t777", "fifo"}, 3, "krvmap: cannot read fifo: is a FIFO, not a data file\n", false},
+#endif
         {{"-t", "folder"}, 3, "krvmap: cannot read folder: is a directory, not a data file\n", false},
         {{"-t", "short"}, 0,
          "krvmap: warning: damaged file short, first bad record 3125: the file ends before this record is whole (it "

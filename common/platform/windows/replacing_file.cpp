@@ -28,25 +28,39 @@ std::string directory_of(const std::string& path) {
     return path.substr(0, cut);
 }
 
-std::string base_of(const std::string& path) {
-    const std::size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
 }  // namespace
 
-int begin_replacing_file(const std::string& final_path, ReplacingFile& file) {
+ReplacingCheck check_replacing_file(const std::string& final_path) {
+    const std::string folder = directory_of(final_path);
+    const DWORD attributes = GetFileAttributesW(wide_path(folder).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return {errno_of_windows_error(GetLastError()), nullptr};
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {ENOTDIR, nullptr};
+    // Whether the folder may be written into shows when the file is made:
+    // Windows' access lists have no cheap question for it.
+    const EntryStatus target = entry_status(final_path);
+    switch (target.kind) {
+        case EntryKind::missing:
+        case EntryKind::regular:
+        case EntryKind::link: return {target.error, nullptr};
+        case EntryKind::other: return {target.error, target.error != 0 ? nullptr : "an unknown kind of file"};
+        default: return {0, entry_kind_text(target.kind)};
+    }
+}
+
+ReplacingCheck begin_replacing_file(const std::string& final_path, const char* stem, ReplacingFile& file) {
     file = {nullptr, "", final_path, nullptr};
+    const ReplacingCheck check = check_replacing_file(final_path);
+    if (!check.ok()) return check;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char* entry = add_cleanup_path(directory_of(final_path) + "\\." + base_of(final_path) + ".XXXXXX", CleanupKind::file);
-        if (entry == nullptr) return ENAMETOOLONG;
+        char* entry = add_cleanup_path(directory_of(final_path) + "\\." + stem + "-XXXXXX", CleanupKind::file);
+        if (entry == nullptr) return {ENAMETOOLONG, nullptr};
         fill_in_random_name(entry);
         const int handle = create_new_file(entry, entry);
         if (handle < 0) {
             const int error = file_last_error();
             drop_cleanup_path(entry);
             if (error == EEXIST) continue;
-            return error;
+            return {error, nullptr};
         }
         file.stream = _fdopen(handle, "wb");
         if (file.stream == nullptr) {
@@ -54,13 +68,13 @@ int begin_replacing_file(const std::string& final_path, ReplacingFile& file) {
             file_close(handle);
             cleanup_path_held_open(entry, INVALID_HANDLE_VALUE);
             remove_cleanup_path(entry);
-            return error;
+            return {error, nullptr};
         }
         file.temporary_path = entry;
         file.cleanup_entry = entry;
-        return 0;
+        return {0, nullptr};
     }
-    return EEXIST;
+    return {EEXIST, nullptr};
 }
 
 int finish_replacing_file(ReplacingFile& file) {
