@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include <platform/portable/system.h>
+
 namespace {
 
 int saved_error = 0;
@@ -19,9 +21,11 @@ int remember(int result) {
     return result;
 }
 
+}  // namespace
+
 // The entry of directory that matches name without regard to case, or name
 // itself when there is none (or when it exists as written).
-std::string match_component(const std::string& directory, const std::string& name) {
+std::string component_as_found(const std::string& directory, const std::string& name) {
     if (name.empty() || name == "." || name == "..") return name;
     const std::string exact = directory.empty() ? name : directory + "/" + name;
     struct stat info{};
@@ -39,6 +43,7 @@ std::string match_component(const std::string& directory, const std::string& nam
     return found;
 }
 
+namespace {
 
 const char* data_file_kind(mode_t mode) {
     if (S_ISDIR(mode)) return "a directory";
@@ -49,28 +54,6 @@ const char* data_file_kind(mode_t mode) {
 }
 
 }  // namespace
-
-std::string dos_path_to_host(const char* dos_path) {
-    std::vector<std::string> components(1);
-    for (const char* c = dos_path; *c != '\0'; ++c) {
-        if (*c == '\\' || *c == '/') {
-            components.emplace_back();
-        } else {
-            components.back() += *c;
-        }
-    }
-    std::string host;
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        if (i == 0 && components[i].empty() && components.size() > 1) {
-            host.push_back('/');  // an absolute path keeps its root; an empty name stays empty
-            continue;
-        }
-        const std::string part = match_component(host, components[i]);
-        if (!host.empty() && host != "/") host.push_back('/');
-        host.append(part);
-    }
-    return host;
-}
 
 bool file_exists(const std::string& host_path) {
     struct stat info{};
@@ -175,18 +158,6 @@ EntryStatus entry_status_at(int folder, const std::string& name) {
 
 EntryStatus entry_status(const std::string& host_path) { return entry_status_at(AT_FDCWD, host_path); }
 
-const char* entry_kind_text(EntryKind kind) {
-    switch (kind) {
-        case EntryKind::directory: return "a directory";
-        case EntryKind::fifo: return "a FIFO";
-        case EntryKind::device: return "a device";
-        case EntryKind::socket: return "a socket";
-        case EntryKind::link: return "a symbolic link";
-        case EntryKind::regular: return "a regular file";
-        default: return "not a regular file";
-    }
-}
-
 std::vector<std::string> folder_entries(int folder) {
     std::vector<std::string> names;
     const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
@@ -266,9 +237,4 @@ OpenedDataFile open_data_file(const std::string& host_path, bool for_update) {
     }
     fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
     return {handle, 0, nullptr};
-}
-
-std::string open_failure_reason(const OpenedDataFile& opened) {
-    if (opened.not_regular != nullptr) return std::string("is ") + opened.not_regular + ", not a data file";
-    return std::strerror(opened.error);
 }

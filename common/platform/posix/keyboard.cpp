@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <platform/portable/key_input.h>
 #include <platform/signals.h>
 #include <platform/streams.h>
 
@@ -33,19 +34,11 @@ constexpr char block_cursor_sequence[] = "\033[2 q";
 constexpr char own_cursor_sequence[] = "\033[0 q";
 
 struct Keyboard {
-    unsigned char buffer[4096];
-    int start;
-    int end;
-    bool at_end;
     bool checked;
     bool is_terminal;
     volatile sig_atomic_t mode;  // a TerminalMode
     termios original;
     termios keys;
-    // The test seam: bytes that stand in for standard input.
-    const unsigned char* text;
-    std::size_t text_size;
-    std::size_t text_read;
 };
 
 Keyboard keyboard = {};
@@ -119,37 +112,27 @@ void enter_mode(TerminalMode wanted) {
     tcsetattr(STDIN_FILENO, TCSANOW, wanted == key ? &keyboard.keys : &keyboard.original);
 }
 
-// Fills the buffer from the stand-in text: at most a buffer at a time, as a
-// pipe would deliver it.
-long read_text() {
-    const std::size_t left = keyboard.text_size - keyboard.text_read;
-    const std::size_t got = std::min(left, sizeof keyboard.buffer);
-    std::memcpy(keyboard.buffer, keyboard.text + keyboard.text_read, got);
-    keyboard.text_read += got;
-    return static_cast<long>(got);
-}
-
 // The next byte of standard input, or keyboard_end_of_input.
 int next_byte() {
-    if (keyboard.start == keyboard.end) {
-        if (keyboard.at_end) return keyboard_end_of_input;
+    if (key_input.start == key_input.end) {
+        if (key_input.at_end) return keyboard_end_of_input;
         ssize_t got;
-        if (keyboard.text != nullptr) {
-            got = read_text();
+        if (key_input.text != nullptr) {
+            got = key_input_fill_from_text();
         } else {
             do {
-                got = read(STDIN_FILENO, keyboard.buffer, sizeof keyboard.buffer);
+                got = read(STDIN_FILENO, key_input.buffer, sizeof key_input.buffer);
             } while (got < 0 && errno == EINTR);
         }
         if (got <= 0) {
             // At a terminal an end of file (Ctrl-D) ends only this read.
-            if (!keyboard.is_terminal) keyboard.at_end = true;
+            if (!keyboard.is_terminal) key_input.at_end = true;
             return keyboard_end_of_input;
         }
-        keyboard.start = 0;
-        keyboard.end = static_cast<int>(got);
+        key_input.start = 0;
+        key_input.end = static_cast<int>(got);
     }
-    return keyboard.buffer[keyboard.start++];
+    return key_input.buffer[key_input.start++];
 }
 
 }  // namespace
@@ -166,12 +149,7 @@ int keyboard_key() {
     return key_read;
 }
 
-void keyboard_discard_line() {
-    const unsigned char* const from = keyboard.buffer + keyboard.start;
-    const unsigned char* const to = keyboard.buffer + keyboard.end;
-    const unsigned char* const line_end = std::find(from, to, static_cast<unsigned char>('\n'));
-    keyboard.start = line_end == to ? keyboard.end : static_cast<int>(line_end - keyboard.buffer) + 1;
-}
+void keyboard_discard_line() { key_input_discard_line(); }
 
 void keyboard_restore() {
     if (keyboard.is_terminal && keyboard.mode == key) {
@@ -220,21 +198,14 @@ void keyboard_resume_now() {
 
 void keyboard_use_text(const char* bytes, std::size_t count) {
     keyboard_use_standard_input();
-    static const char nothing[1] = {};
-    keyboard.text = reinterpret_cast<const unsigned char*>(bytes != nullptr ? bytes : nothing);
-    keyboard.text_size = count;
+    key_input_use_text(bytes, count);
     keyboard.checked = true;
 }
 
 void keyboard_use_standard_input() {
     keyboard_restore();
-    keyboard.start = 0;
-    keyboard.end = 0;
-    keyboard.at_end = false;
+    key_input_forget();
     keyboard.checked = false;
     keyboard.is_terminal = false;
     keyboard.mode = untouched;
-    keyboard.text = nullptr;
-    keyboard.text_size = 0;
-    keyboard.text_read = 0;
 }

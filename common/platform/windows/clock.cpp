@@ -13,23 +13,15 @@
 
 #include <platform/clock.h>
 
-#include <platform/seams.h>
-
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include <platform/portable/system.h>
+
 #include "native.h"
 
 namespace {
-
-struct ClockSource {
-    bool fixed;
-    int32_t fixed_time;
-    const char* pause_point_name;  // where a test build holds the program
-};
-
-ClockSource clock_source = {false, 0, nullptr};
 
 HANDLE pause_event(const char* which) {
     char name[64];
@@ -57,27 +49,11 @@ void clock_pause() {
     Sleep(static_cast<DWORD>((10000000u - into_second) / 10000u + 1));
 }
 
-void clock_calendar_text(int32_t t, char text[26]) {
-    const std::time_t when = t;
+std::tm local_time_of(std::time_t t) {
     std::tm local{};
-    localtime_s(&local, &when);
-    static const char* const weekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    static const char* const months[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    char full[64];
-    std::snprintf(full, sizeof full, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", weekdays[local.tm_wday % 7],
-                  months[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  local.tm_year + 1900);
-    std::memcpy(text, full, 25);
-    text[25] = '\0';
+    localtime_s(&local, &t);
+    return local;
 }
-
-void clock_use_test_time(int32_t t) {
-    clock_source.fixed = true;
-    clock_source.fixed_time = t;
-}
-
-void clock_use_real_time() { clock_source.fixed = false; }
 
 void pause_point(const char* stage) {
     if (clock_source.pause_point_name == nullptr || std::strcmp(clock_source.pause_point_name, stage) != 0) return;
@@ -102,5 +78,3 @@ void pause_point(const char* stage) {
         if (wait != nullptr) CloseHandle(wait);
     }
 }
-
-void clock_use_pause_point(const char* stage) { clock_source.pause_point_name = stage; }

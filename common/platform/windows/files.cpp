@@ -22,6 +22,8 @@
 #include <cstring>
 #include <map>
 
+#include <platform/portable/system.h>
+
 #include "native.h"
 
 namespace {
@@ -166,38 +168,19 @@ std::string folder_path_of(int folder) {
 
 // --- The files interface ----------------------------------------------------------
 
-// Windows takes the DOS name as it is.  It is written the way the POSIX
-// layer writes it all the same, with '/' between the components and each
-// component that exists in the case it has there, so that everything that
-// shows a host path (krvdump's "path") reads the same on both systems.
-std::string dos_path_to_host(const char* dos_path) {
-    std::vector<std::string> components(1);
-    for (const char* c = dos_path; *c != '\0'; ++c) {
-        if (*c == '\\' || *c == '/') {
-            components.emplace_back();
-        } else {
-            components.back() += *c;
-        }
-    }
-    std::string host;
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        const std::string& part = components[i];
-        if (i == 0 && part.empty() && components.size() > 1) {
-            host.push_back('/');  // an absolute path keeps its root; an empty name stays empty
-            continue;
-        }
-        if (!host.empty() && host != "/") host.push_back('/');
-        const bool plain = !part.empty() && part != "." && part != ".." && part.find_first_of("*?:") == std::string::npos;
-        WIN32_FIND_DATAW found{};
-        const HANDLE search = plain ? FindFirstFileW(wide_path(host + part).c_str(), &found) : INVALID_HANDLE_VALUE;
-        if (search != INVALID_HANDLE_VALUE) {
-            FindClose(search);
-            host.append(narrow_name(found.cFileName));
-        } else {
-            host.append(part);
-        }
-    }
-    return host;
+// Windows takes a DOS name as it is and matches names in any case itself.
+// The host path is written the way the POSIX layer writes it all the same,
+// with '/' between the components and each component that exists in the
+// case it has there, so that everything that shows a host path (krvdump's
+// "path") reads the same on both systems.
+std::string component_as_found(const std::string& folder, const std::string& name) {
+    const bool plain = !name.empty() && name != "." && name != ".." && name.find_first_of("*?:") == std::string::npos;
+    if (!plain) return name;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(wide_path(folder.empty() ? name : folder + "/" + name).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return name;
+    FindClose(search);
+    return narrow_name(found.cFileName);
 }
 
 bool file_exists(const std::string& host_path) {
@@ -316,18 +299,6 @@ EntryStatus entry_status_at(int folder, const std::string& name) {
     return entry_status(folder_path_of(folder) + "\\" + name);
 }
 
-const char* entry_kind_text(EntryKind kind) {
-    switch (kind) {
-        case EntryKind::directory: return "a directory";
-        case EntryKind::fifo: return "a FIFO";
-        case EntryKind::device: return "a device";
-        case EntryKind::socket: return "a socket";
-        case EntryKind::link: return "a symbolic link";
-        case EntryKind::regular: return "a regular file";
-        default: return "not a regular file";
-    }
-}
-
 std::vector<std::string> folder_entries(int folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found{};
@@ -409,9 +380,4 @@ OpenedDataFile open_data_file(const std::string& host_path, bool for_update) {
     const int number = handle_number(handle);
     if (number < 0) return {-1, saved_error, nullptr};
     return {number, 0, nullptr};
-}
-
-std::string open_failure_reason(const OpenedDataFile& opened) {
-    if (opened.not_regular != nullptr) return std::string("is ") + opened.not_regular + ", not a data file";
-    return std::strerror(opened.error);
 }

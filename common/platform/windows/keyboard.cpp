@@ -32,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <platform/portable/key_input.h>
 #include <platform/signals.h>
 #include <platform/streams.h>
 
@@ -46,20 +47,12 @@ constexpr char own_cursor_sequence[] = "\033[0 q";
 constexpr unsigned char ctrl_z = 0x1A;
 
 struct Keyboard {
-    unsigned char buffer[4096];
-    int start;
-    int end;
-    bool at_end;
     bool checked;
     bool is_console;
     volatile LONG mode;  // a TerminalMode
     HANDLE input;
     DWORD original;  // the console's own input mode
     UINT code_page;  // the console's input code page
-    // The test seam: bytes that stand in for standard input.
-    const unsigned char* text;
-    std::size_t text_size;
-    std::size_t text_read;
 };
 
 Keyboard keyboard = {};
@@ -136,16 +129,6 @@ unsigned char byte_of(wchar_t c) {
     return length >= 1 ? static_cast<unsigned char>(bytes[0]) : '?';
 }
 
-// Fills the buffer from the stand-in text: at most a buffer at a time, as a
-// pipe would deliver it.
-int read_text() {
-    const std::size_t left = keyboard.text_size - keyboard.text_read;
-    const std::size_t got = std::min(left, sizeof keyboard.buffer);
-    std::memcpy(keyboard.buffer, keyboard.text + keyboard.text_read, got);
-    keyboard.text_read += got;
-    return static_cast<int>(got);
-}
-
 // A console read cut short by Ctrl-C: the ending handler is on its way to
 // end the run, and nothing may be taken for input meanwhile.  When it does
 // not end it (the ending is held), the read starts again.
@@ -158,7 +141,7 @@ bool interrupted(DWORD error) {
 // One line of the console, its carriage return dropped.  A line of Ctrl-Z
 // alone is the console's end of file, which ends only this read.
 int read_console_line() {
-    wchar_t wide[sizeof keyboard.buffer / 2];
+    wchar_t wide[sizeof key_input.buffer / 2];
     DWORD got = 0;
     while (!ReadConsoleW(keyboard.input, wide, static_cast<DWORD>(sizeof wide / sizeof wide[0]), &got, nullptr)) {
         if (!interrupted(GetLastError())) return -1;
@@ -166,9 +149,9 @@ int read_console_line() {
     int length = 0;
     for (DWORD i = 0; i < got; ++i) {
         if (wide[i] == L'\r' && (i + 1 == got || wide[i + 1] == L'\n')) continue;
-        keyboard.buffer[length++] = byte_of(wide[i]);
+        key_input.buffer[length++] = byte_of(wide[i]);
     }
-    if (length >= 1 && keyboard.buffer[0] == ctrl_z && (length == 1 || keyboard.buffer[1] == '\n')) return 0;
+    if (length >= 1 && key_input.buffer[0] == ctrl_z && (length == 1 || key_input.buffer[1] == '\n')) return 0;
     return length;
 }
 
@@ -191,12 +174,12 @@ int read_console_key() {
         if (event.uChar.UnicodeChar == 0 && is_modifier(event.wVirtualKeyCode)) continue;
         int length = 0;
         const int repeats = std::max<int>(1, event.wRepeatCount);
-        for (int i = 0; i < repeats && length + 2 <= static_cast<int>(sizeof keyboard.buffer); ++i) {
+        for (int i = 0; i < repeats && length + 2 <= static_cast<int>(sizeof key_input.buffer); ++i) {
             if (event.uChar.UnicodeChar != 0) {
-                keyboard.buffer[length++] = byte_of(event.uChar.UnicodeChar);
+                key_input.buffer[length++] = byte_of(event.uChar.UnicodeChar);
             } else {
-                keyboard.buffer[length++] = 0;
-                keyboard.buffer[length++] = static_cast<unsigned char>(event.wVirtualScanCode);
+                key_input.buffer[length++] = 0;
+                key_input.buffer[length++] = static_cast<unsigned char>(event.wVirtualScanCode);
             }
         }
         return length;
@@ -206,17 +189,17 @@ int read_console_key() {
 int read_input() {
     HANDLE input = keyboard.input != nullptr ? keyboard.input : GetStdHandle(STD_INPUT_HANDLE);
     DWORD got = 0;
-    if (!ReadFile(input, keyboard.buffer, sizeof keyboard.buffer, &got, nullptr)) return -1;
+    if (!ReadFile(input, key_input.buffer, sizeof key_input.buffer, &got, nullptr)) return -1;
     return static_cast<int>(got);
 }
 
 // The next byte of standard input, or keyboard_end_of_input.
 int next_byte() {
-    if (keyboard.start == keyboard.end) {
-        if (keyboard.at_end) return keyboard_end_of_input;
+    if (key_input.start == key_input.end) {
+        if (key_input.at_end) return keyboard_end_of_input;
         int got;
-        if (keyboard.text != nullptr) {
-            got = read_text();
+        if (key_input.text != nullptr) {
+            got = key_input_fill_from_text();
         } else if (keyboard.is_console) {
             got = keyboard.mode == key ? read_console_key() : read_console_line();
         } else {
@@ -224,13 +207,13 @@ int next_byte() {
         }
         if (got <= 0) {
             // At a console an end of file (Ctrl-Z) ends only this read.
-            if (!keyboard.is_console || got < 0) keyboard.at_end = true;
+            if (!keyboard.is_console || got < 0) key_input.at_end = true;
             return keyboard_end_of_input;
         }
-        keyboard.start = 0;
-        keyboard.end = got;
+        key_input.start = 0;
+        key_input.end = got;
     }
-    return keyboard.buffer[keyboard.start++];
+    return key_input.buffer[key_input.start++];
 }
 
 void check_screen() {
@@ -255,13 +238,13 @@ int keyboard_line_byte() {
     const int byte = next_byte();
     // Windows text files and cmd's echo end their lines with a carriage
     // return and a line feed: the carriage return goes, as the console's does.
-    if (byte == '\r' && !keyboard.is_console && keyboard.text == nullptr) {
-        if (keyboard.start == keyboard.end && !keyboard.at_end) {
+    if (byte == '\r' && !keyboard.is_console && key_input.text == nullptr) {
+        if (key_input.start == key_input.end && !key_input.at_end) {
             const int after = next_byte();
             if (after == keyboard_end_of_input) return byte;
-            --keyboard.start;  // the byte stays first in the buffer
+            --key_input.start;  // the byte stays first in the buffer
         }
-        if (keyboard.start < keyboard.end && keyboard.buffer[keyboard.start] == '\n') return next_byte();
+        if (key_input.start < key_input.end && key_input.buffer[key_input.start] == '\n') return next_byte();
     }
     return byte;
 }
@@ -273,12 +256,7 @@ int keyboard_key() {
     return key_read;
 }
 
-void keyboard_discard_line() {
-    const unsigned char* const from = keyboard.buffer + keyboard.start;
-    const unsigned char* const to = keyboard.buffer + keyboard.end;
-    const unsigned char* const line_end = std::find(from, to, static_cast<unsigned char>('\n'));
-    keyboard.start = line_end == to ? keyboard.end : static_cast<int>(line_end - keyboard.buffer) + 1;
-}
+void keyboard_discard_line() { key_input_discard_line(); }
 
 void keyboard_restore() {
     if (keyboard.is_console && keyboard.mode == key) {
@@ -314,22 +292,15 @@ void keyboard_resume_now() {}
 
 void keyboard_use_text(const char* bytes, std::size_t count) {
     keyboard_use_standard_input();
-    static const char nothing[1] = {};
-    keyboard.text = reinterpret_cast<const unsigned char*>(bytes != nullptr ? bytes : nothing);
-    keyboard.text_size = count;
+    key_input_use_text(bytes, count);
     keyboard.checked = true;
 }
 
 void keyboard_use_standard_input() {
     keyboard_restore();
-    keyboard.start = 0;
-    keyboard.end = 0;
-    keyboard.at_end = false;
+    key_input_forget();
     keyboard.checked = false;
     keyboard.is_console = false;
     keyboard.mode = untouched;
     keyboard.input = nullptr;
-    keyboard.text = nullptr;
-    keyboard.text_size = 0;
-    keyboard.text_read = 0;
 }

@@ -1,0 +1,48 @@
+// The game's DOS names as host paths, and the words for what a name is, the
+// same on every system: only how a folder's entries are matched differs.
+
+#include <platform/files.h>
+
+#include <cstring>
+#include <vector>
+
+#include "system.h"
+
+std::string dos_path_to_host(const char* dos_path) {
+    std::vector<std::string> components(1);
+    for (const char* c = dos_path; *c != '\0'; ++c) {
+        if (*c == '\\' || *c == '/') {
+            components.emplace_back();
+        } else {
+            components.back() += *c;
+        }
+    }
+    std::string host;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (i == 0 && components[i].empty() && components.size() > 1) {
+            host.push_back('/');  // an absolute path keeps its root; an empty name stays empty
+            continue;
+        }
+        const std::string part = component_as_found(host, components[i]);
+        if (!host.empty() && host != "/") host.push_back('/');
+        host.append(part);
+    }
+    return host;
+}
+
+const char* entry_kind_text(EntryKind kind) {
+    switch (kind) {
+        case EntryKind::directory: return "a directory";
+        case EntryKind::fifo: return "a FIFO";
+        case EntryKind::device: return "a device";
+        case EntryKind::socket: return "a socket";
+        case EntryKind::link: return "a symbolic link";
+        case EntryKind::regular: return "a regular file";
+        default: return "not a regular file";
+    }
+}
+
+std::string open_failure_reason(const OpenedDataFile& opened) {
+    if (opened.not_regular != nullptr) return std::string("is ") + opened.not_regular + ", not a data file";
+    return std::strerror(opened.error);
+}
