@@ -20,26 +20,11 @@
 #include <initializer_list>
 
 #include <platform/keyboard.h>
+#include <platform/portable/cleanup.h>
 
 namespace {
 
 bool installed = false;
-
-struct CleanupEntry {
-    char path[cleanup_path_capacity];
-    CleanupKind kind;
-    volatile sig_atomic_t in_use;
-};
-
-// Entries are taken from the front and the count only ever grows within a
-// run, so a handler walking the list from the newest entry down sees every
-// entry that counts.
-struct CleanupList {
-    CleanupEntry entries[cleanup_capacity];
-    volatile sig_atomic_t count;
-};
-
-CleanupList cleanup_list = {};
 
 void end_by_signal(int signal_number) {
     keyboard_restore_now();
@@ -118,56 +103,10 @@ void hold_ending_signals() {
     sigprocmask(SIG_BLOCK, &held, nullptr);
 }
 
-char* add_cleanup_path(const std::string& path, CleanupKind kind) {
-    if (path.empty() || path.size() + 1 > cleanup_path_capacity) return nullptr;
-    // Entries dropped at the end of the list are taken again; the count is
-    // raised only once the entry's text is whole.
-    int slot = cleanup_list.count;
-    while (slot > 0 && cleanup_list.entries[slot - 1].in_use == 0) --slot;
-    if (slot >= cleanup_capacity) return nullptr;
-    CleanupEntry& entry = cleanup_list.entries[slot];
-    entry.in_use = 0;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    std::memcpy(entry.path, path.c_str(), path.size() + 1);
-    entry.kind = kind;
-    std::atomic_signal_fence(std::memory_order_seq_cst);
-    entry.in_use = 1;
-    cleanup_list.count = slot + 1;
-    return entry.path;
-}
-
-void drop_cleanup_path(const char* path) {
-    for (int i = 0; i < cleanup_list.count; ++i) {
-        if (cleanup_list.entries[i].path == path) cleanup_list.entries[i].in_use = 0;
-    }
-}
-
-namespace {
-
-void remove_entry(CleanupEntry& entry) {
-    if (entry.kind == CleanupKind::folder) {
-        rmdir(entry.path);
+void remove_cleanup_entry_now(const char* path, CleanupKind kind, void*) {
+    if (kind == CleanupKind::folder) {
+        rmdir(path);
     } else {
-        unlink(entry.path);
+        unlink(path);
     }
-    entry.in_use = 0;
-}
-
-}  // namespace
-
-void remove_cleanup_path(const char* path) {
-    for (int i = 0; i < cleanup_list.count; ++i) {
-        CleanupEntry& entry = cleanup_list.entries[i];
-        if (entry.path == path && entry.in_use != 0) remove_entry(entry);
-    }
-}
-
-void remove_cleanup_paths() {
-    const int saved = errno;
-    for (int i = cleanup_list.count; i-- > 0;) {
-        CleanupEntry& entry = cleanup_list.entries[i];
-        if (entry.in_use != 0) remove_entry(entry);
-    }
-    cleanup_list.count = 0;
-    errno = saved;
 }

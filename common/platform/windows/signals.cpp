@@ -31,6 +31,7 @@
 #include <cstring>
 
 #include <platform/keyboard.h>
+#include <platform/portable/cleanup.h>
 
 #include "native.h"
 
@@ -47,20 +48,6 @@ bool installed = false;
 std::atomic<bool> held{false};
 std::atomic<bool> ending{false};
 SRWLOCK disk_change_lock = SRWLOCK_INIT;
-
-struct CleanupEntry {
-    char path[cleanup_path_capacity];
-    CleanupKind kind;
-    std::atomic<HANDLE> held_by;  // the handle that holds the file open, or INVALID_HANDLE_VALUE
-    volatile LONG in_use;
-};
-
-struct CleanupList {
-    CleanupEntry entries[cleanup_capacity];
-    volatile LONG count;
-};
-
-CleanupList cleanup_list = {};
 
 [[noreturn]] void end_run(int status) {
     ending = true;
@@ -85,20 +72,6 @@ BOOL WINAPI on_console_event(DWORD event) {
 // A program that ends normally while an ending runs waits for it.
 void wait_for_ending_at_exit() {
     if (ending) Sleep(INFINITE);
-}
-
-void remove_entry(CleanupEntry& entry) {
-    const HANDLE handle = entry.held_by.exchange(INVALID_HANDLE_VALUE);
-    if (handle != INVALID_HANDLE_VALUE && handle != nullptr) CloseHandle(handle);
-    wchar_t wide[cleanup_path_capacity];
-    if (wide_path_into(entry.path, wide, cleanup_path_capacity)) {
-        if (entry.kind == CleanupKind::folder) {
-            RemoveDirectoryW(wide);
-        } else {
-            DeleteFileW(wide);
-        }
-    }
-    entry.in_use = 0;
 }
 
 // Compares two paths as Windows names them: either slash, any case.
@@ -140,60 +113,24 @@ void end_by_broken_pipe() {
 
 void hold_ending_signals() { held = true; }
 
-char* add_cleanup_path(const std::string& path, CleanupKind kind) {
-    if (path.empty() || path.size() + 1 > cleanup_path_capacity) return nullptr;
-    int slot = cleanup_list.count;
-    while (slot > 0 && cleanup_list.entries[slot - 1].in_use == 0) --slot;
-    if (slot >= cleanup_capacity) return nullptr;
-    CleanupEntry& entry = cleanup_list.entries[slot];
-    entry.in_use = 0;
-    MemoryBarrier();
-    std::memcpy(entry.path, path.c_str(), path.size() + 1);
-    entry.kind = kind;
-    entry.held_by = INVALID_HANDLE_VALUE;
-    MemoryBarrier();
-    entry.in_use = 1;
-    cleanup_list.count = slot + 1;
-    return entry.path;
+void remove_cleanup_entry_now(const char* path, CleanupKind kind, void* held_by) {
+    const HANDLE handle = held_by;
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    wchar_t wide[cleanup_path_capacity];
+    if (!wide_path_into(path, wide, cleanup_path_capacity)) return;
+    if (kind == CleanupKind::folder) {
+        RemoveDirectoryW(wide);
+    } else {
+        DeleteFileW(wide);
+    }
 }
 
-void cleanup_path_held_open(const char* path, HANDLE handle) {
-    for (int i = 0; i < cleanup_list.count; ++i) {
-        if (cleanup_list.entries[i].path == path) cleanup_list.entries[i].held_by = handle;
-    }
+void cleanup_path_held_open(const char* entry, HANDLE handle) {
+    cleanup_entry_held_by(entry, handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
 
 void cleanup_name_held_open(const std::string& path, HANDLE handle) {
-    for (int i = 0; i < cleanup_list.count; ++i) {
-        CleanupEntry& entry = cleanup_list.entries[i];
-        if (entry.in_use != 0 && same_path(entry.path, path.c_str())) entry.held_by = handle;
-    }
-}
-
-void drop_cleanup_path(const char* path) {
-    for (int i = 0; i < cleanup_list.count; ++i) {
-        if (cleanup_list.entries[i].path == path) {
-            cleanup_list.entries[i].held_by = INVALID_HANDLE_VALUE;
-            cleanup_list.entries[i].in_use = 0;
-        }
-    }
-}
-
-void remove_cleanup_path(const char* path) {
-    for (int i = 0; i < cleanup_list.count; ++i) {
-        CleanupEntry& entry = cleanup_list.entries[i];
-        if (entry.path == path && entry.in_use != 0) remove_entry(entry);
-    }
-}
-
-void remove_cleanup_paths() {
-    const int saved = errno;
-    for (int i = cleanup_list.count; i-- > 0;) {
-        CleanupEntry& entry = cleanup_list.entries[i];
-        if (entry.in_use != 0) remove_entry(entry);
-    }
-    cleanup_list.count = 0;
-    errno = saved;
+    cleanup_entries_named_held_by(path.c_str(), same_path, handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
 
 void raise_console_event(DWORD event) {
