@@ -36,9 +36,10 @@ constexpr DWORD share_everything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHA
 // the *_at calls name their files through them.
 std::map<int, std::string> open_folders;
 
+// Only these say that nothing is there: a name Windows cannot take, or one it
+// may not look at, is something else.
 bool is_missing_error(DWORD error) {
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
-           error == ERROR_BAD_NETPATH || error == ERROR_BAD_PATHNAME;
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_BAD_NETPATH;
 }
 
 HANDLE open_native(const std::string& path, DWORD access, DWORD disposition, DWORD flags = FILE_ATTRIBUTE_NORMAL) {
@@ -111,9 +112,9 @@ int errno_of_windows_error(DWORD error) {
         case ERROR_SUCCESS: return 0;
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
+        case ERROR_BAD_NETPATH: return ENOENT;
         case ERROR_INVALID_NAME:
-        case ERROR_BAD_NETPATH:
-        case ERROR_BAD_PATHNAME: return ENOENT;
+        case ERROR_BAD_PATHNAME: return EINVAL;
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
         case ERROR_PRIVILEGE_NOT_HELD: return EACCES;
