@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "system.h"
+#include <platform/portable/system.h>
 
 ClockSource clock_source = {false, 0, nullptr};
 

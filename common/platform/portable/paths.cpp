@@ -1,12 +1,13 @@
-// The game's DOS names as host paths, and the words for what a name is, the
-// same on every system: only how a folder's entries are matched differs.
+// The game's DOS names as host paths, the words for what a name is, and
+// what a replacing file may take the place of, the same on every system:
+// only how a folder's entries are matched differs.
 
 #include <platform/files.h>
 
 #include <cstring>
 #include <vector>
 
-#include "system.h"
+#include <platform/portable/system.h>
 
 std::string dos_path_to_host(const char* dos_path) {
     std::vector<std::string> components(1);
@@ -45,4 +46,14 @@ const char* entry_kind_text(EntryKind kind) {
 std::string open_failure_reason(const OpenedDataFile& opened) {
     if (opened.not_regular != nullptr) return std::string("is ") + opened.not_regular + ", not a data file";
     return std::strerror(opened.error);
+}
+
+ReplacingCheck replacing_check_of(const EntryStatus& target) {
+    switch (target.kind) {
+        case EntryKind::missing:
+        case EntryKind::regular:
+        case EntryKind::link: return {target.error, nullptr};
+        case EntryKind::other: return {target.error, target.error != 0 ? nullptr : "an unknown kind of file"};
+        default: return {0, entry_kind_text(target.kind)};
+    }
 }

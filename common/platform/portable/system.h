@@ -6,10 +6,17 @@
 #include <ctime>
 #include <string>
 
+#include <platform/files.h>
+#include <platform/replacing_file.h>
+
 // The name of an entry of folder ("" for the current one) that matches name
 // without regard to case, in the case it has there; name itself when it
 // exists as written or nothing matches.
 std::string component_as_found(const std::string& folder, const std::string& name);
+
+// What may stand at the name a replacing file is to take: nothing, a
+// regular file or a symbolic link; anything else is refused in words.
+ReplacingCheck replacing_check_of(const EntryStatus& target);
 
 // The local time of t, broken down.
 std::tm local_time_of(std::time_t t);

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include <platform/files.h>
+#include <platform/portable/system.h>
 #include <platform/signals.h>
 
 namespace {
@@ -28,14 +29,7 @@ ReplacingCheck check_replacing_file(const std::string& final_path) {
     if (!S_ISDIR(info.st_mode)) return {ENOTDIR, nullptr};
     // The effective user's rights, which the file will be made with.
     if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return {errno, nullptr};
-    const EntryStatus target = entry_status(final_path);
-    switch (target.kind) {
-        case EntryKind::missing:
-        case EntryKind::regular:
-        case EntryKind::link: return {target.error, nullptr};
-        case EntryKind::other: return {target.error, target.error != 0 ? nullptr : "an unknown kind of file"};
-        default: return {0, entry_kind_text(target.kind)};
-    }
+    return replacing_check_of(entry_status(final_path));
 }
 
 ReplacingCheck begin_replacing_file(const std::string& final_path, const char* stem, ReplacingFile& file) {

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include <platform/files.h>
+#include <platform/portable/system.h>
 #include <platform/signals.h>
 
 #include "native.h"
@@ -37,14 +38,7 @@ ReplacingCheck check_replacing_file(const std::string& final_path) {
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return {ENOTDIR, nullptr};
     // Whether the folder may be written into shows when the file is made:
     // Windows' access lists have no cheap question for it.
-    const EntryStatus target = entry_status(final_path);
-    switch (target.kind) {
-        case EntryKind::missing:
-        case EntryKind::regular:
-        case EntryKind::link: return {target.error, nullptr};
-        case EntryKind::other: return {target.error, target.error != 0 ? nullptr : "an unknown kind of file"};
-        default: return {0, entry_kind_text(target.kind)};
-    }
+    return replacing_check_of(entry_status(final_path));
 }
 
 ReplacingCheck begin_replacing_file(const std::string& final_path, const char* stem, ReplacingFile& file) {
