@@ -1,15 +1,25 @@
 // KRVDUMP: every data file of a world as one JSON document on standard output.
 //
-//     krvdump [nations|sectors|ships|news|telegrams|all]
+//     krvdump [--secrets] [nations|sectors|ships|news|telegrams|all]
 //
 // The world is opened by the world reader, as every reader of the kit opens
 // it: every file the document needs is opened first, so a file that exists
 // but cannot be read is reported before a byte of the document is written.
 // The document is then written as the files are read, one record per line,
-// through the kit's output buffer.  A dump of a broken world is what its
-// administrator needs, so damaged and missing files are dumped as they are,
-// with their "damaged" and "missing" members and one warning per file.  No
-// data file is ever written.
+// through the kit's output buffer, and a file without records (a telegram
+// file, the log) a block at a time, so that memory stays one chunk and one
+// output buffer however long the files are.  A dump of a broken world is
+// what its administrator needs, so damaged and missing files are dumped as
+// they are, with their "damaged" and "missing" members and one warning per
+// file.  No data file is ever written.
+//
+// krvload reads the document back, and a dump holds everything the files
+// hold, so that it can rebuild them byte for byte: what a clean world never
+// holds (bytes after a text's zero, unnamed bytes that are not zero, the bits
+// of a float that is no number, a record cut off, a treaty or loan file that
+// is not empty, log lines without CR LF) has members of its own, written
+// only where it is there.  With --secrets, and the deity's password, the
+// stored password bytes too.
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +27,8 @@
 #include <string>
 
 #include <kit/output_buffer.h>
+#include <kit/program_info.h>
+#include <kravon/country_choice.h>
 #include <kravon/records.h>
 #include <kravon/tables.h>
 #include <kravon/world_reading.h>
@@ -28,9 +40,24 @@
 namespace {
 
 constexpr int exit_done = 0;
+constexpr int exit_password_refused = exit_choice_refused;
 constexpr int exit_usage = 2;
 constexpr int exit_unreadable = 3;  // no world here, or a file that cannot be read
 constexpr int exit_standard_output = 4;
+
+const ProgramInfo dump_program_info = {
+    "krvdump",
+    "Usage: krvdump [--secrets] [nations|sectors|ships|news|telegrams|all]\n"
+    "       krvdump --help | --version\n"
+    "Writes the world in DATA/ below the current directory as one JSON\n"
+    "document on standard output: every file (all, the default) or one part.\n"
+    "--secrets asks for the deity's password and adds every nation's stored\n"
+    "password bytes, so that krvload can rebuild the world byte for byte.\n"
+    "See krvdump(1).\n",
+    exit_standard_output,
+};
+
+constexpr char usage_line[] = "usage: krvdump [--secrets] [nations|sectors|ships|news|telegrams|all]\n";
 
 const WorldReader reader = {"krvdump", stderr, stderr};
 
@@ -38,23 +65,41 @@ enum Part { part_all, part_nations, part_sectors, part_ships, part_news, part_te
 
 constexpr const char* part_words[] = {"all", "nations", "sectors", "ships", "news", "telegrams"};
 
-Part read_part(int argc, char** argv) {
-    if (argc == 1) return part_all;
-    if (argc > 2) return no_part;
-    for (int p = 0; p < no_part; ++p) {
-        if (std::strcmp(argv[1], part_words[p]) == 0) return static_cast<Part>(p);
+struct DumpRequest {
+    Part part;
+    bool secrets;
+};
+
+// At most one part and --secrets once, in either order.
+DumpRequest read_request(int argc, char** argv) {
+    DumpRequest request{part_all, false};
+    bool part_given = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--secrets") == 0 && !request.secrets) {
+            request.secrets = true;
+            continue;
+        }
+        Part part = no_part;
+        for (int p = 0; p < no_part; ++p) {
+            if (std::strcmp(argv[i], part_words[p]) == 0) part = static_cast<Part>(p);
+        }
+        if (part == no_part || part_given) return {no_part, false};
+        request.part = part;
+        part_given = true;
     }
-    return no_part;
+    return request;
 }
 
 // Which files a part reads; a file it does not read need not be readable.
-bool part_reads(Part part, int kind) {
-    switch (part) {
+bool part_reads(const DumpRequest& request, int kind) {
+    switch (request.part) {
         case part_nations: return kind == nation_world_file;
-        case part_sectors: return kind == sector_world_file;
-        case part_ships: return kind == ship_world_file;
+        case part_sectors: return kind == sector_world_file || (request.secrets && kind == nation_world_file);
+        case part_ships: return kind == ship_world_file || (request.secrets && kind == nation_world_file);
         case part_news: return kind == news_world_file || kind == nation_world_file;
-        case part_telegrams: return kind >= first_telegram_world_file && kind < treaty_world_file;
+        case part_telegrams:
+            return (kind >= first_telegram_world_file && kind < treaty_world_file) ||
+                   (request.secrets && kind == nation_world_file);
         default: return true;
     }
 }
@@ -99,66 +144,102 @@ char* begin_item(ArrayWriter& array) {
     return at;
 }
 
-void array_item(ArrayWriter& array, const Json& item) {
+void start_item(ArrayWriter& array) {
     put_text(array.empty ? "[\n" : ",\n");
     array.empty = false;
-    write_json(item);
 }
 
 void end_array(const ArrayWriter& array) { put_text(array.empty ? "[]" : "\n]"); }
 
-// Every record of a file, block by block: each whole record, then one cut
-// off by the end of the file with its missing bytes zero.  Each is handed to
-// write_one with its number and the bytes the file had for it.  Stops early
-// once the output has failed: the rest would go nowhere.
-template <typename Record, typename WriteOne>
-WorldReading for_each_record(const OpenWorld& world, int kind, WriteOne write_one) {
+// Bytes of a file taken at a time into the output, so that their escaped
+// text (at most six characters a byte) always fits the output buffer.
+constexpr std::size_t text_piece = 16 * 1024;
+static_assert(text_piece * json_chars_per_byte <= output_capacity);
+
+void put_json_chars(const unsigned char* bytes, std::size_t count) {
+    for (std::size_t done = 0; done < count; done += text_piece) {
+        const std::size_t piece = count - done < text_piece ? count - done : text_piece;
+        output_advance(put_latin1_json_chars(output_cursor(piece * json_chars_per_byte), bytes + done, piece));
+    }
+}
+
+void put_hex(const unsigned char* bytes, std::size_t count) {
+    for (std::size_t done = 0; done < count; done += text_piece) {
+        const std::size_t piece = count - done < text_piece ? count - done : text_piece;
+        output_advance(put_hex_bytes(output_cursor(2 * piece), bytes + done, piece));
+    }
+}
+
+// Every block of a file, at most limit bytes of it, to use(bytes, count).
+// Stops early once the output has failed: the rest would go nowhere.
+template <typename UseBlock>
+WorldReading for_each_block(const OpenWorld& world, int kind, int64_t limit, UseBlock use) {
     static WorldStream stream;
     start_world_stream(world.handle[kind], kind, stream);
+    int64_t taken = 0;
     for (;;) {
         WorldBlock block;
         const WorldReading reading = next_world_block(reader, stream, block);
         if (reading != WorldReading::done) return reading;
-        Record record;
-        for (int32_t i = 0; i < block.whole; ++i) {
-            std::memcpy(&record, block.bytes + static_cast<std::size_t>(i) * sizeof record, sizeof record);
-            write_one(record, block.first_record + i, static_cast<long>(sizeof record));
-        }
-        if (block.tail > 0) {
-            std::memset(&record, 0, sizeof record);
-            std::memcpy(&record, block.bytes + static_cast<std::size_t>(block.whole) * sizeof record, block.tail);
-            write_one(record, block.first_record + block.whole, static_cast<long>(block.tail));
-        }
-        if (block.last || output_error() != 0) return WorldReading::done;
+        const int64_t bytes = static_cast<int64_t>(block.whole) * static_cast<int64_t>(stream.unit) +
+                              static_cast<int64_t>(block.tail);
+        const int64_t used = bytes < limit - taken ? bytes : limit - taken;
+        use(block.bytes, static_cast<std::size_t>(used));
+        taken += used;
+        if (block.last || taken >= limit || output_error() != 0) return WorldReading::done;
     }
 }
 
-template <typename Record>
-Written write_records(const OpenWorld& world, int kind) {
+constexpr int64_t whole_file = INT64_MAX;
+
+// Every record of a file, block by block: each whole record, then one cut
+// off by the end of the file with its missing bytes zero.  Each is handed to
+// write_one with its bytes, its number and the bytes the file had for it.
+template <typename WriteOne>
+WorldReading for_each_record(const OpenWorld& world, RecordKind kind, WriteOne write_one) {
+    const RecordTable& table = record_table(kind);
+    int64_t number = 0;
+    return for_each_block(world, table.file_kind, whole_file, [&](const unsigned char* bytes, std::size_t count) {
+        unsigned char record[sizeof(NationRecord)];
+        for (std::size_t at = 0; at < count; at += table.size, ++number) {
+            const std::size_t have = count - at < table.size ? count - at : table.size;
+            std::memset(record, 0, table.size);
+            std::memcpy(record, bytes + at, have);
+            write_one(record, number, static_cast<long>(have));
+        }
+    });
+}
+static_assert(sizeof(NationRecord) >= sizeof(SectorRecord) && sizeof(NationRecord) >= sizeof(ShipRecord) &&
+              sizeof(NationRecord) >= sizeof(NewsRecord));
+
+Written write_records(const OpenWorld& world, RecordKind kind, const RecordContext& context) {
     ArrayWriter array{true};
-    const WorldReading reading =
-        for_each_record<Record>(world, kind, [&](const Record& record, int64_t number, long bytes) {
-            output_advance(put_record_json(begin_item(array), record, static_cast<int32_t>(number), bytes));
-        });
+    const WorldReading reading = for_each_record(world, kind, [&](const unsigned char* record, int64_t number, long bytes) {
+        output_advance(put_record_json(begin_item(array), kind, record, static_cast<int32_t>(number), bytes, context));
+    });
     end_array(array);
     return written_of(reading);
 }
 
-Written write_ships(const OpenWorld& world) { return write_records<ShipRecord>(world, ship_world_file); }
+Written write_ships(const OpenWorld& world, const RecordContext& context) {
+    return write_records(world, RecordKind::ship, context);
+}
 
-Written write_nations(const OpenWorld& world) {
+Written write_nations(const OpenWorld& world, const RecordContext& context) {
     warn_about_nation_file(reader, world);
-    return write_records<NationRecord>(world, nation_world_file);
+    return write_records(world, RecordKind::nation, context);
 }
 
 // The sectors, with the one warning every reader gives about the sector file.
-Written write_sectors(const OpenWorld& world) {
+Written write_sectors(const OpenWorld& world, const RecordContext& context) {
     ArrayWriter array{true};
     int64_t whole = 0;
     int64_t unknown = -1;
     int unknown_designation = 0;
     const WorldReading reading =
-        for_each_record<SectorRecord>(world, sector_world_file, [&](const SectorRecord& sector, int64_t number, long bytes) {
+        for_each_record(world, RecordKind::sector, [&](const unsigned char* record, int64_t number, long bytes) {
+            SectorRecord sector;
+            std::memcpy(&sector, record, sizeof sector);
             if (bytes == static_cast<long>(sizeof sector) && number < sector_count) {
                 whole = number + 1;
                 if (unknown < 0 && sector.designation >= designation_count) {
@@ -166,7 +247,8 @@ Written write_sectors(const OpenWorld& world) {
                     unknown_designation = sector.designation;
                 }
             }
-            output_advance(put_record_json(begin_item(array), sector, static_cast<int32_t>(number), bytes));
+            output_advance(put_record_json(begin_item(array), RecordKind::sector, record, static_cast<int32_t>(number),
+                                           bytes, context));
         });
     end_array(array);
     if (reading == WorldReading::done) warn_about_sector_file(reader, world, whole, unknown, unknown_designation);
@@ -176,74 +258,141 @@ Written write_sectors(const OpenWorld& world) {
 // The names of the countries for the news texts, from the nation file.
 WorldReading read_names(const OpenWorld& world, std::string names[country_count]) {
     for (int16_t n = 0; n < country_count; ++n) names[n].clear();
-    return for_each_record<NationRecord>(world, nation_world_file, [&](const NationRecord& nation, int64_t number, long) {
-        if (number < country_count) names[number] = field_text(nation.name, sizeof nation.name, nullptr);
+    return for_each_record(world, RecordKind::nation, [&](const unsigned char* record, int64_t number, long) {
+        if (number < country_count) names[number] = field_text(reinterpret_cast<const char*>(record), sizeof(NationRecord::name), nullptr);
     });
 }
 
-Written write_news(const OpenWorld& world) {
+Written write_news(const OpenWorld& world, const RecordContext&) {
     std::string names[country_count];
     const WorldReading named = read_names(world, names);
     if (named != WorldReading::done) return written_of(named);
+    return write_records(world, RecordKind::news, RecordContext{names, false});
+}
+
+// One string per telegram file, written a block at a time: the file as it
+// was when it was opened, so that its text always has the size beside it.
+Written write_telegrams(const OpenWorld& world, const RecordContext&) {
     ArrayWriter array{true};
+    for (int16_t n = 0; n < country_count; ++n) {
+        const int kind = telegram_world_file(n);
+        start_item(array);
+        put_text("{\"country\":");
+        put_decimal(n, 0);
+        put_text(",\"path\":");
+        write_json(Json(world.host_path[kind]));
+        put_text(",\"size\":");
+        put_decimal(world.size[kind], 0);
+        put_text(",\"text\":\"");
+        const WorldReading reading = for_each_block(world, kind, world.size[kind], put_json_chars);
+        if (reading != WorldReading::done) return written_of(reading);
+        put_text(world.missing[kind] ? "\",\"missing\":true}" : "\"}");
+    }
+    end_array(array);
+    return written_of(WorldReading::done);
+}
+
+// A file without records that a clean world holds empty (the treaties, the
+// loans), as hex: a member only when the file holds something.
+Written write_bytes_member(const OpenWorld& world, int kind, const char* member) {
+    if (world.size[kind] == 0) return Written::done;
+    begin_member(member);
+    put_char('"');
+    const WorldReading reading = for_each_block(world, kind, world.size[kind], put_hex);
+    put_char('"');
+    return written_of(reading);
+}
+
+// The log's lines are what lies between line feeds, each without its CR LF
+// (or its LF alone).  Most logs end every line with CR LF, as the creator
+// writes it; the few lines that do not are named before the log, so that
+// the lines themselves read the same: first the numbers of the lines that
+// end with a line feed alone, then whether the last line has no line end at
+// all.  One pass over the file finds them, and they are written as found.
+Written write_log_line_ends(const OpenWorld& world) {
+    int64_t line = 0;
+    bool in_line = false;         // bytes of a line not ended yet
+    bool after_return = false;    // the last byte was a carriage return
+    bool listed = false;          // the list of lines ended by LF alone has begun
     const WorldReading reading =
-        for_each_record<NewsRecord>(world, news_world_file, [&](const NewsRecord& item, int64_t number, long bytes) {
-            output_advance(put_news_json(begin_item(array), item, static_cast<int32_t>(number), bytes, names));
+        for_each_block(world, log_world_file, whole_file, [&](const unsigned char* bytes, std::size_t count) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (bytes[i] != '\n') {
+                    in_line = true;
+                    after_return = bytes[i] == '\r';
+                    continue;
+                }
+                if (!after_return) {
+                    if (!listed) begin_member("log_lf_lines");
+                    put_text(listed ? ", " : "[");
+                    put_decimal(line, 0);
+                    listed = true;
+                }
+                ++line;
+                in_line = false;
+                after_return = false;
+            }
         });
+    if (listed) put_char(']');
+    if (reading == WorldReading::done && in_line) {
+        begin_member("log_last_line_without_end");
+        put_text("true");
+    }
+    return written_of(reading);
+}
+
+Written write_log(const OpenWorld& world) {
+    ArrayWriter array{true};
+    bool in_line = false;
+    bool held_return = false;  // a carriage return that ends its line if a line feed follows
+    const auto open_line = [&]() {
+        if (in_line) return;
+        start_item(array);
+        put_char('"');
+        in_line = true;
+    };
+    const WorldReading reading =
+        for_each_block(world, log_world_file, whole_file, [&](const unsigned char* bytes, std::size_t count) {
+            std::size_t run = 0;  // the start of the bytes not yet written
+            for (std::size_t i = 0; i < count; ++i) {
+                if (bytes[i] != '\n' && bytes[i] != '\r') continue;
+                open_line();
+                // A held return right before the line feed is the line's end; any other is text.
+                if (held_return && !(bytes[i] == '\n' && run == i)) put_text("\\r");
+                held_return = false;
+                put_json_chars(bytes + run, i - run);
+                if (bytes[i] == '\r') {
+                    held_return = true;
+                } else {
+                    put_char('"');
+                    in_line = false;
+                }
+                run = i + 1;
+            }
+            if (run < count) {
+                open_line();
+                if (held_return) put_text("\\r");
+                held_return = false;
+                put_json_chars(bytes + run, count - run);
+            }
+        });
+    if (held_return) put_text("\\r");
+    if (in_line) put_char('"');
     end_array(array);
     return written_of(reading);
 }
 
-// A file without records, whole.
-WorldReading read_text_file(const OpenWorld& world, int kind, std::string& bytes) {
-    static WorldStream stream;
-    bytes.clear();
-    start_world_stream(world.handle[kind], kind, stream);
-    for (;;) {
-        WorldBlock block;
-        const WorldReading reading = next_world_block(reader, stream, block);
-        if (reading != WorldReading::done) return reading;
-        bytes.append(reinterpret_cast<const char*>(block.bytes), static_cast<std::size_t>(block.whole));
-        if (block.last) return WorldReading::done;
-    }
+Written write_log_member(const OpenWorld& world, const RecordContext&) {
+    const Written ends = write_log_line_ends(world);
+    if (ends != Written::done) return ends;
+    begin_member("log");
+    return write_log(world);
 }
 
-Written write_telegrams(const OpenWorld& world) {
-    ArrayWriter array{true};
-    for (int16_t n = 0; n < country_count; ++n) {
-        const int kind = telegram_world_file(n);
-        std::string bytes;
-        const WorldReading reading = read_text_file(world, kind, bytes);
-        if (reading != WorldReading::done) return written_of(reading);
-        Json telegram;
-        telegram["country"] = n;
-        telegram["path"] = world.host_path[kind];
-        telegram["size"] = bytes.size();
-        telegram["text"] = latin1_to_utf8(bytes.data(), bytes.size());
-        if (world.missing[kind]) telegram["missing"] = true;
-        array_item(array, telegram);
-    }
-    end_array(array);
-    return written_of(WorldReading::done);
-}
-
-// The creation log's lines, each without its line end (CR LF or LF).
-Written write_log(const OpenWorld& world) {
-    std::string bytes;
-    const WorldReading reading = read_text_file(world, log_world_file, bytes);
-    if (reading != WorldReading::done) return written_of(reading);
-    ArrayWriter array{true};
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
-        if (end == std::string::npos) end = bytes.size();
-        if (end > start && bytes[end - 1] == '\r' && end < bytes.size()) --end;
-        array_item(array, Json(latin1_to_utf8(bytes.data() + start, end - start)));
-        start = next;
-    }
-    end_array(array);
-    return written_of(WorldReading::done);
+Written write_treaty_and_loan(const OpenWorld& world) {
+    const Written treaty = write_bytes_member(world, treaty_world_file, "treaty");
+    if (treaty != Written::done) return treaty;
+    return write_bytes_member(world, loan_world_file, "loan");
 }
 
 void write_files_member(const OpenWorld& world) {
@@ -267,7 +416,8 @@ void write_files_member(const OpenWorld& world) {
     write_json(files);
 }
 
-Written write_document(Part part, const OpenWorld& world) {
+Written write_document(const DumpRequest& request, const OpenWorld& world) {
+    const Part part = request.part;
     Written written = Written::done;
     if (part == part_all) {
         begin_member("world");
@@ -277,8 +427,8 @@ Written write_document(Part part, const OpenWorld& world) {
     }
     struct Member {
         Part part;
-        const char* name;
-        Written (*write)(const OpenWorld&);
+        const char* name;  // nullptr: the member writes its own names
+        Written (*write)(const OpenWorld&, const RecordContext&);
     };
     const Member members[] = {
         {part_nations, "nations", write_nations},
@@ -286,46 +436,70 @@ Written write_document(Part part, const OpenWorld& world) {
         {part_ships, "ships", write_ships},
         {part_news, "news", write_news},
         {part_telegrams, "telegrams", write_telegrams},
-        {part_all, "log", write_log},
+        {part_all, nullptr, [](const OpenWorld& w, const RecordContext&) { return write_treaty_and_loan(w); }},
+        {part_all, nullptr, write_log_member},
     };
+    const RecordContext context{nullptr, request.secrets};
     for (const Member& member : members) {
         if (written != Written::done || !part_has(part, member.part)) continue;
-        begin_member(member.name);
-        written = member.write(world);
+        if (member.name != nullptr) begin_member(member.name);
+        written = member.write(world, context);
     }
     if (written == Written::done) put_text("}\n");
     return written;
 }
 
-}  // namespace
+// The deity's record as the nation file holds it (zero where it does not).
+WorldReading read_deity(const OpenWorld& world, NationRecord& deity) {
+    std::memset(&deity, 0, sizeof deity);
+    return for_each_block(world, nation_world_file, sizeof deity, [&](const unsigned char* bytes, std::size_t count) {
+        std::memcpy(&deity, bytes, count);
+    });
+}
 
-int main(int argc, char** argv) {
-    prepare_standard_streams();
-    install_ending_signals();
-    ignore_file_size_signal();
-    const Part part = read_part(argc, argv);
-    if (part == no_part) {
-        std::fputs("usage: krvdump [nations|sectors|ships|news|telegrams|all]\n", stderr);
-        return exit_usage;
-    }
-
+// The run: the world opened, the deity's password asked for when the
+// stored passwords are to be shown, then the document.
+int run_dump(const DumpRequest& request) {
     bool wanted[world_file_count];
-    for (int kind = 0; kind < world_file_count; ++kind) wanted[kind] = part_reads(part, kind);
+    for (int kind = 0; kind < world_file_count; ++kind) wanted[kind] = part_reads(request, kind);
     static OpenWorld world;
     if (open_world(reader, wanted, world) != WorldReading::done) return exit_unreadable;
     if (refuse_missing_world(reader, world) != WorldReading::done) return exit_unreadable;
 
+    if (request.secrets) {
+        // Only the deity may see them, asked as krvprt asks; the document is
+        // on standard output, so the stars go to the console with the prompt.
+        NationRecord deity;
+        if (read_deity(world, deity) != WorldReading::done) return exit_unreadable;
+        if (!password_accepted(deity, ChoiceStreams{stderr, stderr})) return exit_password_refused;
+    }
+
     output_start(stdout);
-    const Written written = write_document(part, world);
+    const Written written = write_document(request, world);
     close_world(world);
     output_flush();
     if (written == Written::unreadable) return exit_unreadable;
 
     const int error = output_error() != 0 ? output_error() : stream_output_error(stdout);
-    if (error == EPIPE) end_by_broken_pipe();
+    if (error == EPIPE) return exit_broken_pipe;
     if (error != 0) {
         std::fprintf(stderr, "krvdump: cannot write to standard output: %s\n", std::strerror(error));
         return exit_standard_output;
     }
     return exit_done;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (const int status = answer_help_or_version(argc, argv, dump_program_info); status >= 0) return status;
+    prepare_standard_streams();
+    install_ending_signals();
+    ignore_file_size_signal();
+    const DumpRequest request = read_request(argc, argv);
+    if (request.part == no_part) {
+        std::fputs(usage_line, stderr);
+        return exit_usage;
+    }
+    return end_program(run_dump(request));
 }

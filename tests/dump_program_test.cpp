@@ -356,7 +356,7 @@ TEST(DumpProgram, APartIsOneMemberAndAnyOtherWordIsAUsageError) {
         const RunResult run = run_dump(dir, args);
         EXPECT_EQ(run.status, 2) << args[0];
         EXPECT_EQ(run.out, "") << args[0];
-        EXPECT_EQ(run.err, "usage: krvdump [nations|sectors|ships|news|telegrams|all]\n") << args[0];
+        EXPECT_EQ(run.err, "usage: krvdump [--secrets] [nations|sectors|ships|news|telegrams|all]\n") << args[0];
     }
 }
 
