@@ -140,8 +140,12 @@ int find_record_field(const RecordTable& table, const char* name, std::size_t le
         const char* field = table.fields[i].name;
         return std::strlen(field) == length && std::memcmp(field, name, length) == 0;
     };
-    if (after + 1 < table.field_count && is(after + 1)) return after + 1;
-    for (int i = 0; i < table.field_count; ++i) {
+    // From the one after `after` on, then from the start: members left out
+    // (the ones written only when needed) cost a step each.
+    for (int i = after + 1; i < table.field_count; ++i) {
+        if (is(i)) return i;
+    }
+    for (int i = 0; i <= after && i < table.field_count; ++i) {
         if (is(i)) return i;
     }
     return -1;
