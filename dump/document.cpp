@@ -18,7 +18,8 @@ const char* const dump_part_words[no_part] = {"all", "nations", "sectors", "ship
 
 namespace {
 
-const WorldReader& reader = dump_reader;
+// The reader of the document being written.
+const WorldReader* reader_in_use = &dump_reader;
 
 bool part_has(Part part, Part member) { return part == part_all || part == member; }
 
@@ -90,7 +91,7 @@ WorldReading for_each_block(const OpenWorld& world, int kind, int64_t limit, Use
     int64_t taken = 0;
     for (;;) {
         WorldBlock block;
-        const WorldReading reading = next_world_block(reader, stream, block);
+        const WorldReading reading = next_world_block(*reader_in_use, stream, block);
         if (reading != WorldReading::done) return reading;
         const int64_t bytes = static_cast<int64_t>(block.whole) * static_cast<int64_t>(stream.unit) +
                               static_cast<int64_t>(block.tail);
@@ -137,7 +138,7 @@ Written write_ships(const OpenWorld& world, const RecordContext& context) {
 }
 
 Written write_nations(const OpenWorld& world, const RecordContext& context) {
-    warn_about_nation_file(reader, world);
+    warn_about_nation_file(*reader_in_use, world);
     return write_records(world, RecordKind::nation, context);
 }
 
@@ -162,7 +163,7 @@ Written write_sectors(const OpenWorld& world, const RecordContext& context) {
                                            bytes, context));
         });
     end_array(array);
-    if (reading == WorldReading::done) warn_about_sector_file(reader, world, whole, unknown, unknown_designation);
+    if (reading == WorldReading::done) warn_about_sector_file(*reader_in_use, world, whole, unknown, unknown_designation);
     return written_of(reading);
 }
 
@@ -343,7 +344,9 @@ bool dump_reads(const DumpRequest& request, int kind) {
     }
 }
 
-Written write_world_document(const DumpRequest& request, const OpenWorld& world) {
+Written write_world_document(const DumpRequest& request, const OpenWorld& world, const WorldReader& reader) {
+    reader_in_use = &reader;
+    first_member = true;
     const Part part = request.part;
     Written written = Written::done;
     if (part == part_all) {

@@ -27,8 +27,9 @@ bool dump_reads(const DumpRequest& request, int kind);
 // finished.
 enum class Written { done, unreadable, output_failed };
 
-// The document, through the output buffer (output_start names its stream).
-Written write_world_document(const DumpRequest& request, const OpenWorld& world);
+// The document, through the output buffer (output_start names its stream),
+// with the reader's warnings about damaged files.
+Written write_world_document(const DumpRequest& request, const OpenWorld& world, const WorldReader& reader);
 
 // The deity's record as the nation file holds it (zero where it does not).
 WorldReading read_deity(const OpenWorld& world, NationRecord& deity);

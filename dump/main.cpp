@@ -97,7 +97,7 @@ int run_dump(const DumpRequest& request) {
     }
 
     output_start(stdout);
-    const Written written = write_world_document(request, world);
+    const Written written = write_world_document(request, world, dump_reader);
     close_world(world);
     output_flush();
     if (written == Written::unreadable) return exit_unreadable;

@@ -255,7 +255,8 @@ struct Loader {
 
     bool write(int kind, const void* bytes, std::size_t count) {
         file_given[kind] = true;
-        if (outcome.errors > 0) return true;  // nothing of a wrong document is kept anyway
+        // Nothing of a wrong document is kept anyway; a file with no bytes yet is made at the end.
+        if (outcome.errors > 0 || count == 0) return true;
         return loaded_write(files, kind, bytes, count) || write_failed();
     }
 

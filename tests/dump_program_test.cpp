@@ -3,11 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/ptrace.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -17,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dump_peak_memory.h"
 #include "printout_fixture.h"
 #include "record_json.h"
 #include <kravon/tables.h>
@@ -383,52 +380,6 @@ TEST(DumpProgram, UnreadableFileAndFailedOutputEndWithTheirStatus) {
     EXPECT_TRUE(has(limited.err, "cannot write to standard output: File too large")) << limited.err;
 }
 
-namespace {
-
-// Runs krvdump ships with its output into a file and returns its peak
-// resident memory in kilobytes, or -1.  The peak is read from the program
-// itself (VmHWM) as it ends: the child's rusage would also count the copy of
-// this test process that fork made before the exec.
-long dump_ships_peak_kb(const TempDir& dir, const std::string& output) {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(dir.path.c_str()) != 0) _exit(127);
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, 1) < 0) _exit(127);
-        // The address sanitizer keeps freed blocks in quarantine, which
-        // would count as the program's memory: keep it small for this run.
-        // Its leak check cannot run under ptrace; the other tests run it.
-        const char* options = std::getenv("ASAN_OPTIONS");
-        const std::string asan =
-            std::string(options != nullptr ? options : "") + ":quarantine_size_mb=1:detect_leaks=0";
-        setenv("ASAN_OPTIONS", asan.c_str(), 1);
-        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-        execl(KRVDUMP_PATH, KRVDUMP_PATH, "ships", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    // Stopped at the exec: stop it again when it ends, before its memory goes.
-    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return -1;
-    ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
-    ptrace(PTRACE_CONT, child, nullptr, nullptr);
-    long peak = -1;
-    while (waitpid(child, &status, 0) == child) {
-        if (WIFEXITED(status) || WIFSIGNALED(status)) break;
-        if (WIFSTOPPED(status) && (status >> 8) == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
-            for (const std::string& line : split_lines(read_file("/proc/" + std::to_string(child) + "/status"))) {
-                if (line.rfind("VmHWM:", 0) == 0) peak = std::atol(line.c_str() + 6);
-            }
-        }
-        // Any other stop is a signal for the program: pass it on.
-        const int signal = WIFSTOPPED(status) && WSTOPSIG(status) != SIGTRAP ? WSTOPSIG(status) : 0;
-        ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return peak;
-}
-
-}  // namespace
-
 // Ten times the ships take ten times the output but not more memory: the
 // ships are written as they are read.
 TEST(DumpProgram, ShipFileIsStreamedInBoundedMemory) {
@@ -441,7 +392,7 @@ TEST(DumpProgram, ShipFileIsStreamedInBoundedMemory) {
     for (int k = 0; k < 2; ++k) {
         std::vector<ShipRecord> ships(counts[k], make_ship(1, 4, 90, 10, 20));
         write_file(dir / "DATA/krvship", record_bytes(ships.data(), ships.size()));
-        peak[k] = dump_ships_peak_kb(dir, dir / "out.json");
+        peak[k] = peak_memory_kb(dir.path, KRVDUMP_PATH, {"ships"}, "/dev/null", dir / "out.json");
         ASSERT_GT(peak[k], 0);
         const std::string out = read_file(dir / "out.json");
         EXPECT_TRUE(has(out.substr(out.size() - 400), "{\"number\": " + std::to_string(counts[k] - 1) + ", "));
