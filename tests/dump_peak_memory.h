@@ -16,7 +16,8 @@
 
 // Runs program with args in dir, standard input from input_path and
 // standard output into output_path, and returns its peak resident memory in
-// kilobytes, or -1 when it did not end with status 0.  The peak is read from
+// kilobytes, or -1 when it did not end with status 0.  Its standard error
+// goes nowhere.  The peak is read from
 // the program itself (VmHWM) as it ends: the child's rusage would also count
 // the copy of this test process that fork made before the exec.
 inline long peak_memory_kb(const std::string& dir, const std::string& program, const std::vector<std::string>& args,
@@ -30,7 +31,8 @@ inline long peak_memory_kb(const std::string& dir, const std::string& program, c
         if (chdir(dir.c_str()) != 0) _exit(127);
         const int in = open(input_path.c_str(), O_RDONLY);
         const int out = open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
+        const int nowhere = open("/dev/null", O_WRONLY);
+        if (in < 0 || out < 0 || nowhere < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(nowhere, 2) < 0) _exit(127);
         // The address sanitizer keeps freed blocks in quarantine, which
         // would count as the program's memory: keep it small for this run.
         // Its leak check cannot run under ptrace; the other tests run it.

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -400,4 +401,100 @@ TEST(DumpProgram, ShipFileIsStreamedInBoundedMemory) {
     }
     // The output of the large file alone is over 20 MB; holding it would show.
     EXPECT_LT(peak[1] - peak[0], 4 * 1024) << peak[0] << " kB, then " << peak[1] << " kB";
+}
+
+// A telegram file and a log of 64 MB each cost no more memory than small
+// ones: each is written a block at a time, and the document is the same as
+// when they were read whole: one string per telegram file, one array of
+// lines for the log, a line that spans blocks one string all the same.
+TEST(DumpProgram, TelegramFileAndLogAreStreamedInBoundedMemory) {
+    TempDir dir;
+    mkdir((dir / "DATA").c_str(), 0777);
+    write_file(dir / "DATA/krvnat", std::string(sizeof(NationRecord) * country_count, '\0'));
+    constexpr std::size_t size = 64u << 20;
+    std::string telegram(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) telegram[i] = static_cast<char>((i * 131) >> 3);
+    std::string log;
+    log.reserve(size);
+    for (int line = 0; log.size() + 200000 < size; ++line) {
+        log += "World creation number = " + std::to_string(line) + (line % 7 == 3 ? "\n" : "\r\n");
+        if (line % 5000 == 0) log += std::string(150000, static_cast<char>('a' + line % 26)) + "\r\n";
+    }
+    log += "last\r";
+    write_file(dir / "DATA/krvtel05", telegram);
+    write_file(dir / "DATA/logfile", log);
+
+    const long peak = peak_memory_kb(dir.path, KRVDUMP_PATH, {"all"}, "/dev/null", dir / "out.json");
+    ASSERT_GT(peak, 0);
+    EXPECT_LT(peak, 8 * 1024);
+    std::cout << "krvdump peak memory with a 64 MB telegram file and a 64 MB log: " << peak << " kB\n";
+    const std::string out = read_file(dir / "out.json");
+    const std::string text = "\"text\":" + Json(latin1_to_utf8(telegram.data(), telegram.size())).dump();
+    EXPECT_TRUE(has(out, "{\"country\":5,\"path\":\"./DATA/krvtel05\",\"size\":" + std::to_string(size) + "," + text + "}"));
+    // The log's lines as they were split when the file was read whole.
+    std::string lines = "\"log\": [";
+    std::string lf_lines;
+    std::size_t start = 0;
+    for (int n = 0; start < log.size(); ++n) {
+        std::size_t end = log.find('\n', start);
+        const std::size_t next = end == std::string::npos ? log.size() : end + 1;
+        if (end == std::string::npos) end = log.size();
+        const bool return_before = end > start && log[end - 1] == '\r' && end < log.size();
+        if (end < log.size() && !return_before) lf_lines += (lf_lines.empty() ? "" : ", ") + std::to_string(n);
+        if (return_before) --end;
+        lines += (n == 0 ? "\n" : ",\n") + Json(latin1_to_utf8(log.data() + start, end - start)).dump();
+        start = next;
+    }
+    EXPECT_TRUE(has(out, "\"log_lf_lines\": [" + lf_lines + "],\n\"log_last_line_without_end\": true,\n" + lines + "\n]}\n"));
+}
+
+// The escapes written piece by piece are the library's, for every byte.
+TEST(DumpProgram, TextIsEscapedAsTheLibraryEscapesIt) {
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        char written[8];
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&byte);
+        const std::string piece(written, put_latin1_json_chars(written, bytes, 1));
+        EXPECT_EQ("\"" + piece + "\"", Json(latin1_to_utf8(&byte, 1)).dump()) << b;
+    }
+}
+
+// A clean world's dump reads as it always has: the members that carry what
+// only a damaged world holds are not there.  The reference is the dump of
+// this world by krvdump before they came.
+TEST(DumpProgram, ACleanWorldsDumpIsAsBefore) {
+    TempDir dir;
+    ASSERT_EQ(run_program(KRVCRE_PATH, {"777"}, "Highland\nWarden\ntide5\n", dir.path, {"KRV_TEST_CLOCK=1000000000"}).status, 0);
+    const RunResult run = run_dump(dir, {});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(sha256_hex(run.out), "6925b00e3c3e89e0563bd61749dbf10421d1579958c699bd88a686fd1ae1f8a2");
+}
+
+// --secrets asks the deity's password as krvprt asks it, and only then
+// adds the stored bytes.
+TEST(DumpProgram, SecretsNeedTheDeitysPassword) {
+    TempDir dir;
+    const DumpWorld w = handmade_world();
+    write_dump_world(dir, w);
+    const RunResult wrong = run_program(KRVDUMP_PATH, {"--secrets"}, "tide6\n", dir.path);
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_EQ(wrong.err, "\nPlease enter the password. *****\nHey!  No cheating!  I just marked you down, buddy.\n");
+
+    const RunResult right = run_program(KRVDUMP_PATH, {"nations", "--secrets"}, "tide5\n", dir.path);
+    ASSERT_EQ(right.status, 0) << right.err;
+    EXPECT_EQ(right.err, "\nPlease enter the password. *****");
+    const json doc = json::parse(right.out);
+    for (int n = 0; n < country_count; ++n) {
+        const NationRecord& nation = w.world.nations[n];
+        EXPECT_EQ(doc["nations"][n]["stored_password"], hex_bytes(std::string(nation.password, sizeof nation.password))) << n;
+    }
+    // A deity without a password is asked nothing.
+    TempDir open;
+    FixtureWorld world;
+    world.nations[0] = make_nation("Open", "Door", "");
+    write_world_files(open, world);
+    const RunResult asked_nothing = run_program(KRVDUMP_PATH, {"--secrets", "nations"}, "", open.path);
+    EXPECT_EQ(asked_nothing.status, 0);
+    EXPECT_EQ(asked_nothing.err, "");
 }
