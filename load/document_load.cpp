@@ -88,6 +88,7 @@ struct RecordState {
     bool truth[most_fields];
     int64_t cut_off;
     int list_count;  // the byte_list being read: bytes so far
+    bool bad_byte[sizeof(NationRecord)];  // bytes of a field whose value was wrong: nothing is checked against them
 };
 
 struct TelegramState {
@@ -545,6 +546,7 @@ struct Loader {
         record.table = &record_table(kind);
         record.kind = kind;
         std::memset(record.bytes, 0, sizeof record.bytes);
+        std::memset(record.bad_byte, 0, sizeof record.bad_byte);
         record.seen = 0;
         record.last_field = -1;
         record.number = number;
@@ -561,7 +563,17 @@ struct Loader {
         for (int b = 0; b < field.width; ++b) record.bytes[field.offset + b] = static_cast<unsigned char>(number >> (8 * b));
     }
 
+    // A member's value, with the bytes of a wrong one marked, so that the
+    // members beside it are not held against what it did not set.
     void record_member(const Value& value) {
+        const int errors = outcome.errors;
+        record_value(value);
+        if (outcome.errors == errors || record.last_field < 0) return;
+        const RecordField& field = record.table->fields[record.last_field];
+        for (int b = 0; b < field.width; ++b) record.bad_byte[field.offset + b] = true;
+    }
+
+    void record_value(const Value& value) {
         if (passing_over(value)) return;
         const int index = record.last_field;
         const RecordField& field = record.table->fields[index];
@@ -708,7 +720,10 @@ struct Loader {
         Frame& frame = frames.back();
         ++frame.index;
         const RecordField& field = record.table->fields[frame.kind];
-        if (!integer_in(value, 0, 255)) return;
+        if (!integer_in(value, 0, 255)) {
+            record.bad_byte[field.offset] = true;
+            return;
+        }
         if (record.list_count < field.width) record.bytes[field.offset + record.list_count] = static_cast<unsigned char>(value.integer);
         ++record.list_count;
     }
@@ -737,8 +752,15 @@ struct Loader {
     }
 
     // A member for people against the number it names.
+    bool bad(const RecordField& field) const {
+        for (int b = 0; b < field.width; ++b) {
+            if (record.bad_byte[field.offset + b]) return true;
+        }
+        return false;
+    }
+
     void check_name(int index, int64_t number, const char* table_name, bool in_table, const char* name) {
-        if (!given(index)) return;
+        if (!given(index) || bad(record.table->fields[index])) return;
         const std::string shown_given = record.null_given[index] ? "null" : json_quoted(record.text[index]);
         const bool agrees = in_table ? !record.null_given[index] && record.text[index] == name : record.null_given[index];
         if (agrees) return;
@@ -800,7 +822,7 @@ struct Loader {
                     int32_t stamp;
                     std::memcpy(&stamp, record.bytes + field.offset, sizeof stamp);
                     const std::string date = iso_utc(stamp);
-                    if (given(i) && record.text[i] != date) {
+                    if (given(i) && !bad(field) && record.text[i] != date) {
                         record_error(i, json_quoted(record.text[i]) + " does not match stamp " + std::to_string(stamp) + " (" + date + ")");
                     }
                     break;
@@ -865,6 +887,9 @@ struct Loader {
 
     void end_news_text(int index) {
         if (!given(index)) return;
+        for (int b = 0; b < 6; ++b) {
+            if (record.bad_byte[b]) return;  // the actor, the verb or the victim was wrong
+        }
         if (!names_from_document && setting.old_nations == nullptr) {
             record_error(index, "cannot be checked before the nations; put them first or leave the text out");
             return;
