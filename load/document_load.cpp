@@ -232,7 +232,7 @@ struct Loader {
 
     std::string here() const { return path(frames.size()); }
 
-    // One error line.  false, so that a handler can return it to stop.
+    // One error line; at the tenth the reading stops.
     void error(const DocumentPosition& at, const std::string& where, const std::string& message) {
         if (stopped) return;
         ++outcome.errors;

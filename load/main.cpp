@@ -125,7 +125,7 @@ int run_load(const LoadRequest& request) {
     if (world_here && !read_old_nations(old_nations)) return exit_refused;
     pause_point("locked");
 
-    start_document_input(input, request.document, handle == 0 ? 0 : handle);
+    start_document_input(input, request.document, handle);
     start_loaded_files(loaded, staged_world_target);
     const LoadSetting setting{!world_here, world_here ? old_nations : nullptr, stderr, "krvload"};
     const LoadOutcome outcome = load_document(input, setting, loaded);
