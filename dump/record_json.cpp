@@ -239,35 +239,13 @@ void put_field(ObjectText& object, const RecordField& field, const unsigned char
 }  // namespace
 
 int64_t record_number_at(const unsigned char* record, const RecordField& field) {
-    const unsigned char* at = record + field.offset;
-    if (field.kind == FieldKind::signed_number) {
-        switch (field.width) {
-            case 1: return static_cast<int8_t>(at[0]);
-            case 2: {
-                int16_t value;
-                std::memcpy(&value, at, sizeof value);
-                return value;
-            }
-            default: {
-                int32_t value;
-                std::memcpy(&value, at, sizeof value);
-                return value;
-            }
-        }
-    }
-    switch (field.width) {
-        case 1: return at[0];
-        case 2: {
-            uint16_t value;
-            std::memcpy(&value, at, sizeof value);
-            return value;
-        }
-        default: {
-            uint32_t value;
-            std::memcpy(&value, at, sizeof value);
-            return value;
-        }
-    }
+    // The field's bytes as the low bytes of a 32-bit number (the host is
+    // little-endian, as the records are), sign-extended from its top bit.
+    uint32_t raw = 0;
+    std::memcpy(&raw, record + field.offset, field.width);
+    if (field.kind != FieldKind::signed_number) return raw;
+    const int unused = 32 - 8 * field.width;
+    return static_cast<int32_t>(raw << unused) >> unused;
 }
 
 char* put_record_json(char* at, RecordKind kind, const unsigned char* record, int32_t number, long bytes_read,
