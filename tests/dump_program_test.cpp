@@ -416,21 +416,38 @@ TEST(DumpProgram, TelegramFileAndLogAreStreamedInBoundedMemory) {
     for (std::size_t i = 0; i < size; ++i) telegram[i] = static_cast<char>((i * 131) >> 3);
     std::string log;
     log.reserve(size);
+    // Lines of a kilobyte, a few of them longer than a block, some ended by a line feed alone.
     for (int line = 0; log.size() + 200000 < size; ++line) {
-        log += "World creation number = " + std::to_string(line) + (line % 7 == 3 ? "\n" : "\r\n");
-        if (line % 5000 == 0) log += std::string(150000, static_cast<char>('a' + line % 26)) + "\r\n";
+        const std::size_t length = line % 500 == 0 ? 150000 : 1000;
+        log += "World creation number = " + std::to_string(line) + std::string(length, static_cast<char>(' ' + line % 95)) +
+               (line % 7 == 3 ? "\n" : "\r\n");
     }
     log += "last\r";
+
+    // The same world with small files first: under the address sanitizer
+    // the program's own memory is the part above what that one takes.
+    write_file(dir / "DATA/krvtel05", "small");
+    write_file(dir / "DATA/logfile", "small\r\n");
+    const long small_peak = peak_memory_kb(dir.path, KRVDUMP_PATH, {"all"}, "/dev/null", dir / "out.json");
     write_file(dir / "DATA/krvtel05", telegram);
     write_file(dir / "DATA/logfile", log);
-
     const long peak = peak_memory_kb(dir.path, KRVDUMP_PATH, {"all"}, "/dev/null", dir / "out.json");
+    ASSERT_GT(small_peak, 0);
     ASSERT_GT(peak, 0);
+    EXPECT_LT(peak - small_peak, 4 * 1024) << small_peak << " kB, then " << peak << " kB";
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(peak, 8 * 1024);
+#endif
     std::cout << "krvdump peak memory with a 64 MB telegram file and a 64 MB log: " << peak << " kB\n";
     const std::string out = read_file(dir / "out.json");
-    const std::string text = "\"text\":" + Json(latin1_to_utf8(telegram.data(), telegram.size())).dump();
-    EXPECT_TRUE(has(out, "{\"country\":5,\"path\":\"./DATA/krvtel05\",\"size\":" + std::to_string(size) + "," + text + "}"));
+    // Each long text is found by its short start and compared once, in one
+    // piece (a search with a long needle costs its length at every try).
+    const auto holds_at = [&](const std::string& start, const std::string& rest) {
+        const std::size_t at = out.find(start);
+        return at != std::string::npos && out.compare(at + start.size(), rest.size(), rest) == 0;
+    };
+    const std::string text = "\"text\":" + Json(latin1_to_utf8(telegram.data(), telegram.size())).dump() + "}";
+    EXPECT_TRUE(holds_at("{\"country\":5,\"path\":\"./DATA/krvtel05\",\"size\":" + std::to_string(size) + ",", text));
     // The log's lines as they were split when the file was read whole.
     std::string lines = "\"log\": [";
     std::string lf_lines;
@@ -445,7 +462,7 @@ TEST(DumpProgram, TelegramFileAndLogAreStreamedInBoundedMemory) {
         lines += (n == 0 ? "\n" : ",\n") + Json(latin1_to_utf8(log.data() + start, end - start)).dump();
         start = next;
     }
-    EXPECT_TRUE(has(out, "\"log_lf_lines\": [" + lf_lines + "],\n\"log_last_line_without_end\": true,\n" + lines + "\n]}\n"));
+    EXPECT_TRUE(holds_at("\"log_lf_lines\": [", lf_lines + "],\n\"log_last_line_without_end\": true,\n" + lines + "\n]}\n"));
 }
 
 // The escapes written piece by piece are the library's, for every byte.
