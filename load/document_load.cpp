@@ -200,6 +200,8 @@ struct Loader {
 
     std::string scratch;  // bytes of a text, reused
     bool stopped = false;
+    // The value being read is a password: no message ever shows it.
+    bool secret = false;
 
     Loader(DocumentInput& in, const LoadSetting& s, LoadedFiles& f) : input(in), setting(s), files(f) {
         for (FileShape& file : shape) file = {false, false, -1, 0};
@@ -248,6 +250,10 @@ struct Loader {
 
     void value_error(const std::string& message) { error(input.value_start, here(), message); }
 
+    // The value as a message shows it.
+    std::string shown(const Value& value) const { return secret ? "the value given" : shown_value(value); }
+    std::string shown_text(const std::string& text) const { return secret ? "the value given" : json_quoted(text); }
+
     bool write_failed() {
         outcome.write_failed = true;
         stopped = true;
@@ -265,7 +271,7 @@ struct Loader {
 
     // A wrong value's message; an object or array is then passed over.
     void wrong(const Value& value, const char* wanted) {
-        value_error(shown_value(value) + " is not " + wanted);
+        value_error(shown(value) + " is not " + wanted);
         if (value.got == Got::object || value.got == Got::array) frames.push_back({Place::skipped, "", 1, input.structure, 0});
     }
 
@@ -275,7 +281,7 @@ struct Loader {
             return false;
         }
         if (value.got == Got::floating || value.integer < low || value.integer > high) {
-            value_error(shown_value(value) + " is outside " + std::to_string(low) + " … " + std::to_string(high));
+            value_error(shown(value) + " is outside " + std::to_string(low) + " … " + std::to_string(high));
             return false;
         }
         return true;
@@ -291,7 +297,7 @@ struct Loader {
         if (!string_value(value)) return false;
         uint32_t bad = 0;
         if (latin1_bytes(*value.text, bytes, bad)) return true;
-        value_error(json_quoted(*value.text) + " holds " + code_point_text(bad) + ", which is no byte (U+0000 … U+00FF)");
+        value_error(shown_text(*value.text) + " holds " + code_point_text(bad) + ", which is no byte (U+0000 … U+00FF)");
         return false;
     }
 
@@ -302,11 +308,11 @@ struct Loader {
         bool hex = text.size() % 2 == 0;
         for (char c : text) hex = hex && is_hex_digit(c);
         if (!hex) {
-            value_error(json_quoted(text) + " is not hex (two digits 0-9, a-f a byte)");
+            value_error(shown_text(text) + " is not hex (two digits 0-9, a-f a byte)");
             return false;
         }
         if (text.size() / 2 > most || (exact && text.size() / 2 != most)) {
-            value_error(json_quoted(text) + " is " + std::to_string(text.size() / 2) + " bytes; the member holds " +
+            value_error(shown_text(text) + " is " + std::to_string(text.size() / 2) + " bytes; the member holds " +
                         (exact ? "" : "at most ") + std::to_string(most));
             return false;
         }
@@ -577,6 +583,12 @@ struct Loader {
         if (passing_over(value)) return;
         const int index = record.last_field;
         const RecordField& field = record.table->fields[index];
+        secret = field.kind == FieldKind::typed_password || field.kind == FieldKind::stored_password;
+        read_field(value, index, field);
+        secret = false;
+    }
+
+    void read_field(const Value& value, int index, const RecordField& field) {
         const bool first_time = (record.seen >> index & 1) == 0;
         record.seen |= uint64_t{1} << index;
         if (!first_time) {
@@ -694,7 +706,7 @@ struct Loader {
             case FieldKind::typed_password: {
                 if (!latin1_value(value, scratch)) return;
                 if (scratch.size() > sizeof(NationRecord::password) - 1) {
-                    value_error(json_quoted(*value.text) + " is longer than 5 characters");
+                    value_error("is longer than 5 characters");
                     return;
                 }
                 for (char c : scratch) {
@@ -771,10 +783,13 @@ struct Loader {
     void end_record() {
         frames.back().key.clear();
         const RecordTable& table = *record.table;
+        // Every member that is missing, in one line.
+        std::string missing;
         for (int i = 0; i < table.field_count; ++i) {
             const RecordField& field = table.fields[i];
-            if (field_required(field.kind) && !given(i)) record_error(i, "missing");
+            if (field_required(field.kind) && !given(i)) missing += (missing.empty() ? "" : ", ") + std::string(field.name);
         }
+        if (!missing.empty()) error(record.start, path(frames.size()), "missing " + missing);
         // The record is whole from here on: the people's members and the
         // members beside a field are checked against it.
         for (int i = 0; i < table.field_count && !stopped; ++i) {

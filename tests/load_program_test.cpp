@@ -109,7 +109,7 @@ TEST(LoadErrors, EachKindIsNamedByLineColumnAndPathAndNothingChanges) {
         {"range", designation_4021, position_of(designation_4021, "300, \"designation_name\""),
          "sectors[4021].designation: 300 is outside 0 … 255"},
         {"type", wrong_type, position_of(wrong_type, "\"one\""), "ships[0].owner: \"one\" is not an integer"},
-        {"missing field", no_guns, position_of(no_guns, "{\"number\""), "ships[0].guns: missing"},
+        {"missing field", no_guns, position_of(no_guns, "{\"number\""), "ships[0]: missing guns"},
         {"unknown member", unknown, position_of(unknown, "\"colour\""), "ships[0].colour: unknown member"},
         {"record count", seven_nations, position_at(seven_nations, seven_nations.rfind('}')),
          "nations: 7 records, but a world has 8"},
@@ -214,6 +214,14 @@ TEST(LoadWorld, ANewWorldsPasswordsAndEmptyFiles) {
     const RunResult wrong = load(caught, {}, liar);
     EXPECT_EQ(wrong.status, 2);
     EXPECT_TRUE(has(wrong.err, "nations[1].has_password: true does not match the password it gets (none)")) << wrong.err;
+
+    // A password that cannot be stored is refused without being shown.
+    for (const std::string& member : {std::string("\"password\": \"toolong\""), std::string("\"stored_password\": \"toolong\"")}) {
+        const RunResult shown = load(caught, {}, replaced_once(nations_and_sectors, "\"password\": \"ab\"", member));
+        EXPECT_EQ(shown.status, 2);
+        EXPECT_TRUE(has(shown.err, "nations[1].")) << shown.err;
+        EXPECT_FALSE(has(shown.err, "toolong")) << shown.err;
+    }
 }
 
 // A signal before the moves leaves the old world; once the moves have
