@@ -40,9 +40,11 @@ install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The Debian package: `cpack -G DEB` in the build directory.
 set(CPACK_PACKAGE_NAME kravon-admin-kit)
 set(CPACK_PACKAGE_VENDOR "Kravon administration team")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Kravon administration kit: world creator, printout utility and game library")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Kravon administration kit: world creator, printout, map, dump and library")
 set(CPACK_PACKAGE_DESCRIPTION "The game administrator's programs for Kravon, a turn-based multi-player
-strategy game: krvcre makes a new world, krvprt prints the state of one country.
+strategy game: krvcre makes a new world, krvprt prints the state of one country,
+krvmap draws what one country sees as a PNG picture and krvdump writes every
+data file of a world as one JSON document.
 The package also holds the shared library that the game's other programs link
 (libkrvcommon.a with its headers, a CMake package and a pkg-config file).")
 set(CPACK_PACKAGE_CONTACT "Kravon administration team <kravon@localhost>")

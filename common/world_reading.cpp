@@ -126,10 +126,16 @@ WorldReading open_world(const WorldReader& reader, const bool* wanted, OpenWorld
     world.folder_found = true;
     WorldReading result = WorldReading::done;
     for (int kind = 0; kind < world_file_count && result == WorldReading::done; ++kind) {
+        const bool tells_world = kind == nation_world_file || kind == sector_world_file;
+        if (wanted != nullptr && !wanted[kind] && !tells_world) {
+            world.missing[kind] = false;
+            continue;
+        }
         world.host_path[kind] = dos_path_to_host(world_file_table[kind].path);
         if (wanted == nullptr || wanted[kind]) {
             result = open_one(reader, kind, world);
         } else {
+            // Only looked at: whether there is a world here.
             world.missing[kind] = entry_status(world.host_path[kind]).kind == EntryKind::missing;
         }
     }

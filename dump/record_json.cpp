@@ -56,8 +56,6 @@ void key(ObjectText& object, const char* name) {
     object.at = put(object.at, "\": ");
 }
 
-// A number as "%lld" writes it.
-char* put_decimal(char* at, long long value) { return std::to_chars(at, at + 20, value).ptr; }
 
 // The problems of one record, joined into its "damaged" member.
 void add_damage(std::string& damage, const std::string& problem) {
@@ -291,6 +289,14 @@ bool news_item_text(const NewsRecord& item, const std::string names[country_coun
         text += verb.substr(0, mark) + country_name(item.victim, "victim", names, damage) + verb.substr(mark + 2);
     }
     return true;
+char* put_decimal(char* at, long long value) {
+    // Most fields of a world are single digits, and std::to_chars is a call
+    // of its own: those go straight out.
+    if (value >= 0 && value < 10) {
+        *at = static_cast<char>('0' + value);
+        return at + 1;
+    }
+    return std::to_chars(at, at + 20, value).ptr;
 }
 
 std::string latin1_to_utf8(const char* text, std::size_t length) {

@@ -49,6 +49,10 @@ struct RecordContext {
 char* put_record_json(char* at, RecordKind kind, const unsigned char* record, int32_t number, long bytes_read,
                       const RecordContext& context);
 
+// value in decimal at `at` (20 bytes of room), as std::to_chars writes it;
+// returns the end.
+char* put_decimal(char* at, long long value);
+
 // Seconds since 1970 as "YYYY-MM-DDTHH:MM:SSZ".
 std::string iso_utc(int32_t stamp);
 

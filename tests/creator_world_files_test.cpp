@@ -79,7 +79,7 @@ bool ends_with(const std::string& text, const std::string& tail) {
 // A directory with the 777 world in DATA and a file beside it.
 struct OldWorld {
     TempDir dir;
-    OldWorld() {
+    explicit OldWorld(const std::string& base = "") : dir(base) {
         const RunResult made = run_program(krvcre, {"777"}, answers, dir.path, fixed_clock);
         if (made.status != 0) throw std::runtime_error("the old world could not be made");
         write_file(dir / "outside", "not part of any world");
@@ -219,26 +219,23 @@ TEST(CreatorFaults, LinksAreReplacedNeverWrittenThrough) {
 }
 
 TEST(CreatorFaults, AStagingFolderThatCannotBeMade) {
-    OldWorld old;
-    RunLimits limits;
-    if (geteuid() == 0) {
-        // Root may write anywhere: run the creator as nobody, who owns the world.
-        if (nobody_uid() < 0) GTEST_SKIP() << "no user nobody to run as";
-        limits.as_nobody = true;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(old.dir.path)) {
-            ASSERT_EQ(lchown(entry.path().c_str(), nobody_uid(), nobody_gid()), 0);
-        }
-        ASSERT_EQ(chown(old.dir.path.c_str(), nobody_uid(), nobody_gid()), 0);
-    }
+    // Root may write anywhere: as root the creator runs as nobody, who owns the world.
+    const PermissionsInForce in_force(krvcre);
+    if (!in_force.unavailable().empty()) GTEST_SKIP() << in_force.unavailable();
+    OldWorld old(in_force.base());
+    ASSERT_TRUE(in_force.hand_over(old.dir.path));
     ASSERT_EQ(chmod(old.data().c_str(), 0555), 0);
+    const RunLimits limits = in_force.limits();
     const Snapshot before = snapshot(old.dir.path);
-    const RunResult run = run_program_limited(krvcre, {"-cream", "4242"}, answers, old.dir.path, fixed_clock, limits);
+    const RunResult run =
+        run_program_limited(in_force.program(), {"-cream", "4242"}, answers, old.dir.path, fixed_clock, limits);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Creation of .\\DATA\\krvnat failed.\n"
                        "krvcre: .\\DATA\\krvnat: cannot make a staging folder in .\\DATA: Permission denied\n");
     EXPECT_EQ(differences(before, snapshot(old.dir.path)), "");
     // Without -cream the refusal reads as it always did.
-    const RunResult refused = run_program_limited(krvcre, {"4242"}, answers, old.dir.path, fixed_clock, limits);
+    const RunResult refused =
+        run_program_limited(in_force.program(), {"4242"}, answers, old.dir.path, fixed_clock, limits);
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, ".\\DATA\\krvnat already exists.  Remove it to do creation\n");
     chmod(old.data().c_str(), 0755);

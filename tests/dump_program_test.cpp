@@ -515,3 +515,23 @@ TEST(DumpProgram, SecretsNeedTheDeitysPassword) {
     EXPECT_EQ(asked_nothing.status, 0);
     EXPECT_EQ(asked_nothing.err, "");
 }
+
+// The dump writes single digits by hand and every other number through
+// std::to_chars; all must read exactly as std::to_string writes them, at the
+// ends of every field type and where the number of digits changes.  Each is
+// written between guard bytes, so that a digit too many or too few shows.
+TEST(DumpFormat, DecimalsReadAsToStringWritesThem) {
+    const long long values[] = {LLONG_MIN, LLONG_MIN + 1, INT_MIN, -2147483647, -32769, -32768, -32767, -129, -128,
+                                -100, -99, -10, -9, -1, 0, 1, 9, 10, 11, 99, 100, 101, 127, 128, 255, 256, 999, 1000,
+                                9999, 10000, 32767, 32768, 65535, 65536, 99999, 100000, INT_MAX, 2147483648LL,
+                                4294967295LL, 1000000000000LL, LLONG_MAX - 1, LLONG_MAX};
+    for (const long long value : values) {
+        char text[32];
+        std::memset(text, '#', sizeof text);
+        char* end = put_decimal(text + 1, value);
+        const std::string expected = std::to_string(value);
+        EXPECT_EQ(std::string(text + 1, end), expected) << value;
+        EXPECT_EQ(text[0], '#') << value;
+        EXPECT_EQ(*end, '#') << value;
+    }
+}

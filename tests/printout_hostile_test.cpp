@@ -31,10 +31,13 @@ FixtureWorld hostile_world() {
     return world;
 }
 
-// krvprt through the shell, so that a test can shape its streams and
-// signals; a run that hangs is ended by timeout (status 124) and fails.
-RunResult run_shaped(const TempDir& dir, const std::string& shell_line, const std::string& keys) {
-    return run_program(timeout_program, {"10", "/bin/bash", "-c", shell_line, KRVPRT_PATH}, keys, dir.path);
+// krvprt (or the given copy of it) through the shell, so that a test can
+// shape its streams and signals; a run that hangs is ended by timeout
+// (status 124) and fails.
+RunResult run_shaped(const TempDir& dir, const std::string& shell_line, const std::string& keys,
+                     const std::string& program = KRVPRT_PATH, const RunLimits& limits = {}) {
+    return run_program_limited(timeout_program, {"10", "/bin/bash", "-c", shell_line, program}, keys, dir.path, {},
+                               limits);
 }
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -95,17 +98,9 @@ TEST(PrintoutHostile, DataFilesThatCannotBeReadEndWithStatus3) {
         {"a FIFO", [](const std::string& path) { mkfifo(path.c_str(), 0666); }, "is a FIFO, not a data file"},
         {"a link to /dev/zero", [](const std::string& path) { ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); },
          "is a device, not a data file"},
-        {"a file nobody may read",
-         [](const std::string& path) {
-             write_file(path, "x");
-             chmod(path.c_str(), 0);
-         },
-         "Permission denied"},
     };
     for (const char* file : {"krvnat", "krvsect", "krvship"}) {
         for (const FileCase& kind : kinds) {
-            // Root reads every file; the directory reaches the same path.
-            if (std::string(kind.reason) == "Permission denied" && geteuid() == 0) continue;
             TempDir dir;
             write_world_files(dir, hostile_world());
             const std::string path = dir / (std::string("DATA/") + file);
@@ -130,6 +125,26 @@ TEST(PrintoutHostile, DataFilesThatCannotBeReadEndWithStatus3) {
     EXPECT_TRUE(has(run.err, "krvprt: cannot read .\\DATA")) << run.err;
     EXPECT_TRUE(has(run.err, ": Too many open files\n")) << run.err;
     EXPECT_EQ(run.out, "");
+}
+
+TEST(PrintoutHostile, AFileThePrintoutMayNotReadEndsWithStatus3) {
+    // Root reads every file: as root the printout runs as nobody, who owns
+    // the world but may not read the file.
+    const PermissionsInForce in_force(KRVPRT_PATH);
+    if (!in_force.unavailable().empty()) GTEST_SKIP() << in_force.unavailable();
+    for (const char* file : {"krvnat", "krvsect", "krvship"}) {
+        TempDir dir(in_force.base());
+        write_world_files(dir, hostile_world());
+        const std::string path = dir / (std::string("DATA/") + file);
+        ASSERT_EQ(chmod(path.c_str(), 0), 0);
+        ASSERT_TRUE(in_force.hand_over(dir.path));
+        const RunResult run = run_shaped(dir, "exec \"$0\"", "0tide5\n", in_force.program(), in_force.limits());
+        EXPECT_EQ(run.status, 3) << file << "\n" << run.err;
+        EXPECT_TRUE(has(run.err, std::string("krvprt: cannot read .\\DATA\\") + file + ": Permission denied\n"))
+            << file << "\n" << run.err;
+        EXPECT_FALSE(has(run.err, "country number")) << file;
+        EXPECT_EQ(run.out, "") << file;
+    }
 }
 
 TEST(PrintoutHostile, NoWorldHereSaysHowOneIsMade) {

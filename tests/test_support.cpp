@@ -25,9 +25,15 @@
 
 extern char** environ;
 
-TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/krvtest.XXXXXX";
+TempDir::TempDir() : TempDir(std::string()) {}
+
+TempDir::TempDir(const std::string& base) {
+    std::string folder = base;
+    if (folder.empty()) {
+        const char* tmpdir = std::getenv("TMPDIR");
+        folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+    }
+    std::string pattern = folder + "/krvtest.XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -135,6 +141,125 @@ int nobody_uid() {
 int nobody_gid() {
     const passwd* user = nobody();
     return user != nullptr ? static_cast<int>(user->pw_gid) : -1;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether the user may search the folder: the kernel looks at the owner's,
+// the group's or the others' bit, the first that applies (nobody runs with
+// its own group only, run_program_limited drops the others).
+bool searchable_by(const struct stat& info, uid_t uid, gid_t gid) {
+    if (info.st_uid == uid) return (info.st_mode & S_IXUSR) != 0;
+    if (info.st_gid == gid) return (info.st_mode & S_IXGRP) != 0;
+    return (info.st_mode & S_IXOTH) != 0;
+}
+
+// The first folder on the way from / down to folder that the user cannot
+// pass, with its mode; empty when the whole way is open.
+std::string barrier_on_the_way(const std::string& folder, uid_t uid, gid_t gid) {
+    std::error_code error;
+    const fs::path real = fs::canonical(folder, error);
+    if (error) return folder + ": " + error.message();
+    fs::path walked;
+    for (const fs::path& part : real) {
+        walked /= part;
+        struct stat info{};
+        if (stat(walked.c_str(), &info) != 0) return walked.string() + ": " + std::strerror(errno);
+        if (!S_ISDIR(info.st_mode)) return walked.string() + " is not a folder";
+        if (!searchable_by(info, uid, gid)) {
+            char mode[8];
+            std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+            return walked.string() + " (mode " + mode + ", owner " + std::to_string(info.st_uid) + ")";
+        }
+    }
+    return "";
+}
+
+// Whether the user can run the file, asked of the kernel as that user: an
+// access list, a mount without exec or a security module is counted too.
+bool runnable_by(const std::string& path, uid_t uid, gid_t gid) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(2);
+        _exit(access(path.c_str(), X_OK) == 0 ? 0 : 1);
+    }
+    int raw = 0;
+    if (child < 0 || waitpid(child, &raw, 0) != child) return false;
+    return WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+}
+
+}  // namespace
+
+PermissionsInForce::PermissionsInForce(const std::string& program) : program_(program) {
+    if (geteuid() != 0) return;  // every check is in force already
+    const passwd* user = nobody();
+    if (user == nullptr) {
+        unavailable_ = "the tests run as root, who passes every permission check, and there is no user "
+                       "nobody to run " + program + " as";
+        return;
+    }
+    const uid_t uid = user->pw_uid;
+    const gid_t gid = user->pw_gid;
+    std::vector<std::string> candidates;
+    if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir != nullptr && *tmpdir != '\0') candidates.push_back(tmpdir);
+    for (const char* usual : {"/tmp", "/var/tmp", "/dev/shm"}) candidates.push_back(usual);
+
+    std::string refusals;
+    for (const std::string& candidate : candidates) {
+        const std::string barrier = barrier_on_the_way(candidate, uid, gid);
+        if (!barrier.empty()) {
+            refusals += "\n  " + candidate + ": nobody cannot pass " + barrier;
+            continue;
+        }
+        std::string pattern = candidate + "/krvtest-nobody.XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            refusals += "\n  " + candidate + ": " + std::strerror(errno);
+            continue;
+        }
+        const std::string place = pattern;
+        const std::string copy = place + "/" + fs::path(program).filename().string();
+        std::error_code error;
+        fs::copy_file(program, copy, error);
+        if (error || chmod(place.c_str(), 0755) != 0 || chmod(copy.c_str(), 0755) != 0 ||
+            !runnable_by(copy, uid, gid)) {
+            refusals += "\n  " + candidate + ": nobody cannot run a copy of the program there" +
+                        (error ? " (" + error.message() + ")" : std::string());
+            fs::remove_all(place, error);
+            continue;
+        }
+        place_ = place;
+        base_ = place;
+        program_ = copy;
+        return;
+    }
+    throw std::runtime_error("no temporary folder where nobody can run " + program + ":" + refusals);
+}
+
+PermissionsInForce::~PermissionsInForce() {
+    std::error_code ignored;
+    if (!place_.empty()) fs::remove_all(place_, ignored);
+}
+
+RunLimits PermissionsInForce::limits() const {
+    RunLimits limits;
+    limits.as_nobody = geteuid() == 0 && unavailable_.empty();
+    return limits;
+}
+
+bool PermissionsInForce::hand_over(const std::string& path) const {
+    if (geteuid() != 0) return true;
+    const passwd* user = nobody();
+    if (user == nullptr) return false;
+    const uid_t uid = user->pw_uid;
+    const gid_t gid = user->pw_gid;
+    if (lchown(path.c_str(), uid, gid) != 0) return false;
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(path, error), end; !error && entry != end; entry.increment(error)) {
+        if (lchown(entry->path().c_str(), uid, gid) != 0) return false;
+    }
+    return !error;
 }
 
 RunResult run_program_limited(const std::string& program, const std::vector<std::string>& args,

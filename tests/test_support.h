@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-// A fresh directory below $TMPDIR (or /tmp), removed with everything in it
-// when the object goes.
+// A fresh directory below base (by default $TMPDIR, or /tmp), removed with
+// everything in it when the object goes.
 struct TempDir {
     std::string path;
     TempDir();
+    explicit TempDir(const std::string& base);  // an empty base is the default
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -48,6 +49,39 @@ RunResult run_program_limited(const std::string& program, const std::vector<std:
 // for the test to hand it the directories (chown); -1 when not running as root.
 int nobody_uid();
 int nobody_gid();
+
+// Permission checks in force for a program a test runs.  Root passes them all,
+// so as root the program runs as nobody; and nobody must reach the program and
+// the world wherever the checkout and $TMPDIR lie (root's home folder and any
+// mktemp -d are mode 0700).  So as root this copies the program into a fresh
+// folder of mode 0755 below a temporary folder that nobody can search all the
+// way down to, and the test makes its folders there and hands them over.  As
+// any other user the program runs where it is, from the usual TempDir.
+class PermissionsInForce {
+public:
+    explicit PermissionsInForce(const std::string& program);
+    ~PermissionsInForce();
+    PermissionsInForce(const PermissionsInForce&) = delete;
+    PermissionsInForce& operator=(const PermissionsInForce&) = delete;
+
+    // Why permissions cannot be put in force here (root, and no user nobody):
+    // the reason to skip with; empty when they are.
+    const std::string& unavailable() const { return unavailable_; }
+    const std::string& program() const { return program_; }
+    // Where the test makes the folders the program works in: TempDir(base()).
+    const std::string& base() const { return base_; }
+    // The limits to run with: as_nobody when the tests run as root.
+    RunLimits limits() const;
+    // As root, gives the tree at path, everything in it included, to nobody
+    // (lchown, so a link's target is left alone); false when that fails.
+    bool hand_over(const std::string& path) const;
+
+private:
+    std::string unavailable_;
+    std::string program_;
+    std::string base_;
+    std::string place_;  // the folder made for nobody, removed at the end
+};
 
 // A run held at a pause point (KRV_TEST_PAUSE): started with its input on a
 // pipe, its output streams on /dev/null and every signal in its default

@@ -81,14 +81,16 @@ enum class WorldReading {
 struct OpenWorld {
     bool folder_found;
     int handle[world_file_count];         // -1 when missing or not opened
-    bool missing[world_file_count];       // there is no such file
+    bool missing[world_file_count];       // there is no such file (of the files looked at)
     int64_t size[world_file_count];       // in bytes, of a file that was opened
     std::string host_path[world_file_count];  // the file's path on this system
 };
 
-// Opens the files that wanted marks (every file when wanted is nullptr).  The
-// others are only looked at, so that a world without nation and sector file
-// is known.  On any result other than done nothing is left open.
+// Opens the files that wanted marks (every file when wanted is nullptr).  Of
+// the others only the nation and the sector file are looked at, so that a
+// world without both is known; the rest are left alone (not opened, and not
+// counted as missing or there).  On any result other than done nothing is
+// left open.
 WorldReading open_world(const WorldReader& reader, const bool* wanted, OpenWorld& world);
 
 // Closes what open_world opened.
