@@ -289,6 +289,8 @@ bool news_item_text(const NewsRecord& item, const std::string names[country_coun
         text += verb.substr(0, mark) + country_name(item.victim, "victim", names, damage) + verb.substr(mark + 2);
     }
     return true;
+}
+
 char* put_decimal(char* at, long long value) {
     // Most fields of a world are single digits, and std::to_chars is a call
     // of its own: those go straight out.
