@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -66,10 +67,17 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
     return files;
 }
 
+void remove_folders() {
+    std::error_code ignored;
+    std::filesystem::remove_all(world_folder, ignored);
+    std::filesystem::remove_all(empty_folder, ignored);
+}
+
 bool set_up() {
     nowhere = std::fopen("/dev/null", "w");
     world_folder = make_folder_below("/tmp/krvfuzz-world-XXXXXX");
     empty_folder = make_folder_below("/tmp/krvfuzz-empty-XXXXXX");
+    std::atexit(remove_folders);
     make_folder(world_folder + "/DATA", 0700);
     // A small world: two countries, one with a password, a few sectors of land.
     NationRecord nations[country_count] = {};

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include <kit/output_buffer.h>
@@ -29,10 +30,18 @@ constexpr int fuzzed_kinds[] = {nation_world_file, sector_world_file, ship_world
                                 telegram_world_file(3), treaty_world_file, loan_world_file, log_world_file};
 
 std::FILE* nowhere = nullptr;
+std::string scratch;
+
+void remove_scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+}
 
 bool set_up() {
     char folder[] = "/tmp/krvfuzz-round-trip-XXXXXX";
     if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
+    scratch = folder;
+    std::atexit(remove_scratch);
     make_folder("DATA", 0700);
     nowhere = std::fopen("/dev/null", "w");
     return true;
