@@ -31,6 +31,10 @@
 #   krvdump all | krvload --replace over a copy of the world
 #                               the deity printout to /dev/null
 #
+# and krvmap's contact sheet of 16 trial worlds (krvcre N -s=tN for N = 1 ...
+# 16), into a file, held against 4 deity printouts into a file, one after the
+# other: the sheet is to take less time than those 4.
+#
 # KRVCRE and KRVPRT name other builds of the programs, so that an old build
 # can be measured in the same sitting.  Needs valgrind and strace.
 set -euo pipefail
@@ -73,6 +77,12 @@ loaded=$work/loaded
 cp -r "$world" "$loaded"
 "$generator" "$ships" "$crowded/DATA/krvship"
 (cd "$crowded" && "$krvprt" <"$keys" >"$work/crowded.txt" 2>/dev/null)
+# 16 trial worlds for the contact sheet, beside the world's DATA, so that the
+# sheet and the printouts it is held against run in the same directory.
+trials=$world
+for n in $(seq 1 16); do (cd "$trials" && "$krvcre" "$n" -s="t$n" >/dev/null || [ $? -eq 1 ]); done
+trial_files=()
+for n in $(seq 1 16); do trial_files+=("t$n"); done
 
 # Where a run of a job happens: a fresh empty directory for each run of the
 # creator, the world's own directory for the printouts.
@@ -93,6 +103,8 @@ job_dump() { "$krvdump" >/dev/null; }
 floor_dump() { "$krvprt" <"$keys" >/dev/null 2>/dev/null; }
 job_load() { "$krvdump" all | "$krvload" --replace; }
 floor_load() { "$krvprt" <"$keys" >/dev/null 2>/dev/null; }
+job_sheet() { "$krvmap" -t "${trial_files[@]}" -o "$work/sheet.png" 2>/dev/null; }
+floor_sheet() { local k; for k in 1 2 3 4; do "$krvprt" <"$keys" >"$work/printout-copy.txt" 2>/dev/null; done; }
 
 # Microseconds from bash's own clock, so no process is started for timing.
 now_us() { local t=$EPOCHREALTIME; echo "${t/./}"; }
@@ -175,6 +187,13 @@ echo "krvload: $krvload"
 label="krvdump all | krvload --replace"; stdin_file=/dev/null
 measure load "$loaded" /bin/sh -c '"$0" all | "$1" --replace' "$krvdump" "$krvload"
 cmp -s "$world/DATA/krvsect" "$loaded/DATA/krvsect" || { echo "bench/run.sh: the round trip changed the sectors" >&2; exit 1; }
+
+echo
+echo "the contact sheet of 16 trial worlds, held against 4 deity printouts into a file"
+echo
+printf '%-34s %14s %10s %13s %13s %9s\n' job instructions syscalls wall "4 printouts" ratio
+label="krvmap -t, 16 trial worlds"; stdin_file=/dev/null
+measure sheet "$trials" "$krvmap" -t "${trial_files[@]}" -o "$work/sheet.png"
 
 if [ -x /usr/bin/time ]; then
   echo

@@ -104,6 +104,34 @@ void print_no_world(const WorldReader& reader) {
                  nation_file_path);
 }
 
+// The sectors of the file open at handle into sectors, read in one read:
+// the number of whole records, or -1 when the read fails.  What the file
+// does not hold, a record cut off by its end included, is zero.
+int32_t read_sector_records(int handle, SectorRecord (&sectors)[sector_count]) {
+    long got = 0;
+    if (handle >= 0) {
+        file_seek(handle, 0, SeekFrom::start);
+        got = file_read(handle, sectors, sizeof sectors);
+        if (got < 0) return -1;
+    }
+    const auto whole = static_cast<int32_t>(got / static_cast<long>(sizeof(SectorRecord)));
+    std::memset(&sectors[whole], 0, static_cast<std::size_t>(sector_count - whole) * sizeof(SectorRecord));
+    return whole;
+}
+
+void warn_damaged_path(const WorldReader& reader, const char* path, int64_t record, const char* problem) {
+    std::fprintf(reader.console, "%s: warning: damaged file %s, first bad record %" PRId64 ": %s\n", reader.program,
+                 path, record, problem);
+}
+
+void warn_unknown_designation(const WorldReader& reader, const char* path, int64_t record, int designation) {
+    char problem[96];
+    std::snprintf(problem, sizeof problem, "designation %d is not in the table (shown as \"?\")", designation);
+    warn_damaged_path(reader, path, record, problem);
+}
+
+constexpr char short_sector_file[] = "the file ends before this record is whole (it and the rest read as zero)";
+
 // The first record of the array whose designation is outside the table, or -1.
 int32_t first_unknown_designation(const SectorRecord* sectors, int32_t records) {
     for (int32_t i = 0; i < records; ++i) {
@@ -177,19 +205,28 @@ WorldReading load_nations(const WorldReader& reader, const OpenWorld& world, Nat
 }
 
 WorldReading load_sectors(const WorldReader& reader, const OpenWorld& world, SectorRecord (&sectors)[sector_count]) {
-    const int handle = world.handle[sector_world_file];
-    long got = 0;
-    if (handle >= 0) {
-        file_seek(handle, 0, SeekFrom::start);
-        got = file_read(handle, sectors, sizeof sectors);
-        if (got < 0) return report_unreadable_file(reader, sector_file_path, std::strerror(file_last_error()));
-    }
-    // A record cut off by the end of the file is no record: it is zero too.
-    const auto whole = static_cast<int32_t>(got / static_cast<long>(sizeof(SectorRecord)));
-    std::memset(&sectors[whole], 0, static_cast<std::size_t>(sector_count - whole) * sizeof(SectorRecord));
-
+    const int32_t whole = read_sector_records(world.handle[sector_world_file], sectors);
+    if (whole < 0) return report_unreadable_file(reader, sector_file_path, std::strerror(file_last_error()));
     const int32_t unknown = first_unknown_designation(sectors, whole);
     warn_about_sector_file(reader, world, whole, unknown, unknown >= 0 ? sectors[unknown].designation : 0);
+    return WorldReading::done;
+}
+
+WorldReading load_trial_sectors(const WorldReader& reader, const std::string& path,
+                                SectorRecord (&sectors)[sector_count]) {
+    const OpenedDataFile opened = open_data_file(path);
+    if (opened.handle < 0) return report_unreadable_file(reader, path.c_str(), open_failure_reason(opened).c_str());
+    const int32_t whole = read_sector_records(opened.handle, sectors);
+    const int error = file_last_error();
+    file_close(opened.handle);
+    if (whole < 0) return report_unreadable_file(reader, path.c_str(), std::strerror(error));
+    // One warning, about whichever comes first in the file.
+    const int32_t unknown = first_unknown_designation(sectors, whole);
+    if (unknown >= 0) {
+        warn_unknown_designation(reader, path.c_str(), unknown, sectors[unknown].designation);
+    } else if (whole < sector_count) {
+        warn_damaged_path(reader, path.c_str(), whole, short_sector_file);
+    }
     return WorldReading::done;
 }
 
@@ -197,9 +234,7 @@ void warn_about_sector_file(const WorldReader& reader, const OpenWorld& world, i
                             int designation) {
     // One warning, about whichever comes first in the file.
     if (unknown >= 0) {
-        char problem[96];
-        std::snprintf(problem, sizeof problem, "designation %d is not in the table (shown as \"?\")", designation);
-        warn_damaged_file(reader, sector_world_file, unknown, problem);
+        warn_unknown_designation(reader, sector_file_path, unknown, designation);
     } else if (world.handle[sector_world_file] < 0) {
         // Without a nation file there is no world here at all, which is said
         // in one line of its own.
@@ -207,8 +242,7 @@ void warn_about_sector_file(const WorldReader& reader, const OpenWorld& world, i
             warn_missing_file(reader, sector_world_file, "every sector reads as zero (sea of the deity)");
         }
     } else if (whole < sector_count) {
-        warn_damaged_file(reader, sector_world_file, whole,
-                          "the file ends before this record is whole (it and the rest read as zero)");
+        warn_damaged_file(reader, sector_world_file, whole, short_sector_file);
     }
 }
 
@@ -251,8 +285,7 @@ WorldReading next_world_block(const WorldReader& reader, WorldStream& stream, Wo
 }
 
 void warn_damaged_file(const WorldReader& reader, int kind, int64_t record, const char* problem) {
-    std::fprintf(reader.console, "%s: warning: damaged file %s, first bad record %" PRId64 ": %s\n", reader.program,
-                 world_file_table[kind].path, record, problem);
+    warn_damaged_path(reader, world_file_table[kind].path, record, problem);
 }
 
 void warn_missing_file(const WorldReader& reader, int kind, const char* read_instead) {

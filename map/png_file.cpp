@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csetjmp>
+#include <vector>
 
 #include "row_deflate.h"
 
@@ -30,6 +31,8 @@ void flush_bytes(png_structp) {}
 // The pixels go out in chunks of about this size, as libpng's own writer does.
 constexpr std::size_t idat_chunk_size = 32768;
 constexpr png_byte idat_name[] = "IDAT";
+// The keyword of the tEXt chunk that says where a map lies in the picture.
+char map_keyword[] = "Kravon map";
 constexpr png_byte iend_name[] = "IEND";
 
 void write_idat(png_structp png, RowDeflater& deflater) {
@@ -59,6 +62,17 @@ int write_png(const Picture& picture, std::FILE* out) {
     png_set_write_fn(png, &sink, write_bytes, flush_bytes);
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // One chunk per map, before the pixels, so that a reader finds the maps
+    // without decoding them.  No time chunk: the same world gives the same bytes.
+    static std::vector<png_text> texts;
+    texts.assign(picture.map_texts.size(), png_text{});
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        texts[i].compression = PNG_TEXT_COMPRESSION_NONE;
+        texts[i].key = map_keyword;
+        texts[i].text = const_cast<char*>(picture.map_texts[i].c_str());
+        texts[i].text_length = picture.map_texts[i].size();
+    }
+    if (!texts.empty()) png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
     png_write_info(png, info);
     // libpng writes the signature, the header and every chunk with its
     // length and CRC; the pixels' zlib stream is made from the picture's own
@@ -70,10 +84,9 @@ int write_png(const Picture& picture, std::FILE* out) {
     static PixelRow row;
     start_rows(deflater, picture.width);
     for (int y = 0; y < picture.height; ++y) {
-        if (repeats_row_above(picture, y)) {
+        if (picture_row(picture, y, row) == PictureRow::again) {
             add_row_again(deflater);
         } else {
-            picture_row(picture, y, row);
             add_row(deflater, row);
         }
         if (deflater.bytes.size() >= idat_chunk_size) write_idat(png, deflater);

@@ -41,6 +41,43 @@
 #include <algorithm>
 #include <array>
 
+// Deflate's two alphabets: literals, the end of a block and match lengths;
+// and distances.
+constexpr int literal_length_symbols = 286;
+constexpr int distance_symbols = 30;
+
+// One symbol of a deflate block with the extra bits after it: a literal
+// byte, or a match's length with its distance.
+struct DeflateToken {
+    uint16_t symbol;           // 0 ... 255 a literal byte, 257 ... 285 a match's length
+    uint16_t length_extra;     // the value of the length's extra bits
+    uint16_t distance_symbol;  // 0 ... 29, for a match
+    uint16_t distance_extra;   // the value of the distance's extra bits
+};
+
+// The stream's own state, behind RowDeflater.
+struct RowStream {
+    int width;                         // pixels in a row
+    uint64_t bit_buffer;               // bits not yet a whole byte, lowest first
+    int bit_count;
+    std::vector<DeflateToken> tokens;  // the block being gathered
+    uint32_t literal_frequency[literal_length_symbols];  // how often each symbol is in it
+    uint32_t distance_frequency[distance_symbols];
+    std::vector<DeflateToken> row_again;  // a row written as the row above again
+    // How often each symbol is in row_again, for the block's frequencies:
+    // (symbol, count), a few of them.
+    std::vector<std::pair<uint16_t, uint32_t>> row_again_literals;
+    std::vector<std::pair<uint16_t, uint32_t>> row_again_distances;
+    bool any_row;                      // whether a row went in yet
+    PixelRow above;                    // the pixels of the row before
+    std::size_t pixels_distance;       // how far back the last row written as its pixels begins
+    uint32_t repeat_adler;             // Adler-32 of a row written as the row above again
+    uint32_t adler;                    // Adler-32 of everything so far
+};
+
+RowDeflater::RowDeflater() = default;
+RowDeflater::~RowDeflater() = default;
+
 namespace {
 
 // The longest distance deflate can reach back, its window.
@@ -153,14 +190,14 @@ uint32_t reversed(uint32_t code, int length) {
 // Bits go out four whole bytes at a time; at most 32 at a time go in, so the
 // buffer never holds more than 63.
 void put_bits(RowDeflater& deflater, uint64_t bits, int length) {
-    deflater.bit_buffer |= bits << deflater.bit_count;
-    deflater.bit_count += length;
-    if (deflater.bit_count >= 32) {
+    deflater.stream->bit_buffer |= bits << deflater.stream->bit_count;
+    deflater.stream->bit_count += length;
+    if (deflater.stream->bit_count >= 32) {
         const std::size_t end = deflater.bytes.size();
         deflater.bytes.resize(end + 4);
-        for (int i = 0; i < 4; ++i) deflater.bytes[end + i] = static_cast<uint8_t>(deflater.bit_buffer >> (8 * i));
-        deflater.bit_buffer >>= 32;
-        deflater.bit_count -= 32;
+        for (int i = 0; i < 4; ++i) deflater.bytes[end + i] = static_cast<uint8_t>(deflater.stream->bit_buffer >> (8 * i));
+        deflater.stream->bit_buffer >>= 32;
+        deflater.stream->bit_count -= 32;
     }
 }
 
@@ -198,9 +235,9 @@ void make_two_used(uint32_t* frequencies, int count) {
 }
 
 void add_token(RowDeflater& deflater, DeflateToken token) {
-    deflater.tokens.push_back(token);
-    ++deflater.literal_frequency[token.symbol];
-    if (token.symbol > end_of_block) ++deflater.distance_frequency[token.distance_symbol];
+    deflater.stream->tokens.push_back(token);
+    ++deflater.stream->literal_frequency[token.symbol];
+    if (token.symbol > end_of_block) ++deflater.stream->distance_frequency[token.distance_symbol];
 }
 
 void add_literal(RowDeflater& deflater, uint8_t byte) { add_token(deflater, {byte, 0, 0, 0}); }
@@ -225,10 +262,10 @@ void add_match(RowDeflater& deflater, std::size_t length, std::size_t distance) 
 void write_block(RowDeflater& deflater, bool last) {
     uint32_t literal_frequency[literal_length_symbols];
     uint32_t distance_frequency[distance_symbols];
-    std::copy(std::begin(deflater.literal_frequency), std::end(deflater.literal_frequency), literal_frequency);
-    std::copy(std::begin(deflater.distance_frequency), std::end(deflater.distance_frequency), distance_frequency);
-    std::fill(std::begin(deflater.literal_frequency), std::end(deflater.literal_frequency), 0);
-    std::fill(std::begin(deflater.distance_frequency), std::end(deflater.distance_frequency), 0);
+    std::copy(std::begin(deflater.stream->literal_frequency), std::end(deflater.stream->literal_frequency), literal_frequency);
+    std::copy(std::begin(deflater.stream->distance_frequency), std::end(deflater.stream->distance_frequency), distance_frequency);
+    std::fill(std::begin(deflater.stream->literal_frequency), std::end(deflater.stream->literal_frequency), 0);
+    std::fill(std::begin(deflater.stream->distance_frequency), std::end(deflater.stream->distance_frequency), 0);
     literal_frequency[end_of_block] = 1;
     make_two_used(literal_frequency, literal_length_symbols);
     make_two_used(distance_frequency, distance_symbols);
@@ -272,7 +309,7 @@ void write_block(RowDeflater& deflater, bool last) {
 
     // A match goes in two pieces of at most 20 and 28 bits: the length's
     // code and extra bits, the distance's code and extra bits.
-    for (const DeflateToken& token : deflater.tokens) {
+    for (const DeflateToken& token : deflater.stream->tokens) {
         const BitCode symbol = literal_codes[token.symbol];
         if (token.symbol <= end_of_block) {
             put_code(deflater, symbol);
@@ -285,7 +322,7 @@ void write_block(RowDeflater& deflater, bool last) {
                  distance.length + distance_bands[token.distance_symbol].extra_bits);
     }
     put_code(deflater, literal_codes[end_of_block]);
-    deflater.tokens.clear();
+    deflater.stream->tokens.clear();
 }
 
 // Adler-32 of a row on its own, while it is made.  Its rule is a chain over
@@ -325,20 +362,12 @@ uint32_t adler_value(const RowAdler& adler) {
 }
 
 void join_adler(RowDeflater& deflater, uint32_t row_adler) {
-    const auto stride = static_cast<z_off_t>(deflater.width) * static_cast<z_off_t>(pixel_bytes) + 1;
-    deflater.adler = static_cast<uint32_t>(adler32_combine(deflater.adler, row_adler, stride));
+    const auto stride = static_cast<z_off_t>(deflater.stream->width) * static_cast<z_off_t>(pixel_bytes) + 1;
+    deflater.stream->adler = static_cast<uint32_t>(adler32_combine(deflater.stream->adler, row_adler, stride));
 }
 
 void end_of_row(RowDeflater& deflater) {
-    if (deflater.tokens.size() >= block_tokens) write_block(deflater, false);
-}
-
-bool same_row(const PixelRow& a, const PixelRow& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].length != b[i].length || !same_colour(a[i].colour, b[i].colour)) return false;
-    }
-    return true;
+    if (deflater.stream->tokens.size() >= block_tokens) write_block(deflater, false);
 }
 
 // The tree of Huffman's construction for weights sorted from the lightest:
@@ -402,13 +431,14 @@ void prefix_code_lengths(const uint32_t* frequencies, int count, int limit, uint
 }
 
 void start_rows(RowDeflater& deflater, int width) {
-    deflater = {};
-    deflater.width = width;
-    deflater.adler = static_cast<uint32_t>(adler32(0, nullptr, 0));
+    deflater.bytes.clear();
+    deflater.stream = std::make_unique<RowStream>();
+    deflater.stream->width = width;
+    deflater.stream->adler = static_cast<uint32_t>(adler32(0, nullptr, 0));
     RowAdler repeat{1, 0};
     add_byte_to_adler(repeat, filter_up);
     add_run_to_adler(repeat, {0, 0, 0}, static_cast<uint64_t>(width));
-    deflater.repeat_adler = adler_value(repeat);
+    deflater.stream->repeat_adler = adler_value(repeat);
     // With the filter "up" each byte is written less the one above it: a row
     // the same as the row above is its filter byte, then zeros.  Its symbols
     // are the same every time.
@@ -420,27 +450,37 @@ void start_rows(RowDeflater& deflater, int width) {
     } else {
         for (std::size_t i = 0; i < zeros; ++i) add_literal(deflater, 0);
     }
-    deflater.row_again.swap(deflater.tokens);
-    deflater.tokens.reserve(block_tokens + static_cast<std::size_t>(width) * pixel_bytes + 1);
-    std::fill(std::begin(deflater.literal_frequency), std::end(deflater.literal_frequency), 0);
-    std::fill(std::begin(deflater.distance_frequency), std::end(deflater.distance_frequency), 0);
+    RowStream& stream = *deflater.stream;
+    stream.row_again.swap(stream.tokens);
+    for (int symbol = 0; symbol < literal_length_symbols; ++symbol) {
+        if (stream.literal_frequency[symbol] > 0) {
+            stream.row_again_literals.push_back({static_cast<uint16_t>(symbol), stream.literal_frequency[symbol]});
+        }
+    }
+    for (int symbol = 0; symbol < distance_symbols; ++symbol) {
+        if (stream.distance_frequency[symbol] > 0) {
+            stream.row_again_distances.push_back({static_cast<uint16_t>(symbol), stream.distance_frequency[symbol]});
+        }
+    }
+    stream.tokens.reserve(block_tokens + static_cast<std::size_t>(width) * pixel_bytes + 1);
+    std::fill(std::begin(deflater.stream->literal_frequency), std::end(deflater.stream->literal_frequency), 0);
+    std::fill(std::begin(deflater.stream->distance_frequency), std::end(deflater.stream->distance_frequency), 0);
     // The zlib header: deflate with a 32 kB window, no dictionary, and the
     // check bits that make it a multiple of 31 (0x7801 = 31 x 991).
     deflater.bytes = {0x78, 0x01};
 }
 
 void add_row_again(RowDeflater& deflater) {
-    for (const DeflateToken& token : deflater.row_again) add_token(deflater, token);
-    join_adler(deflater, deflater.repeat_adler);
-    deflater.pixels_distance += static_cast<std::size_t>(deflater.width) * pixel_bytes + 1;
+    RowStream& stream = *deflater.stream;
+    stream.tokens.insert(stream.tokens.end(), stream.row_again.begin(), stream.row_again.end());
+    for (const auto& [symbol, count] : stream.row_again_literals) stream.literal_frequency[symbol] += count;
+    for (const auto& [symbol, count] : stream.row_again_distances) stream.distance_frequency[symbol] += count;
+    join_adler(deflater, deflater.stream->repeat_adler);
+    deflater.stream->pixels_distance += static_cast<std::size_t>(deflater.stream->width) * pixel_bytes + 1;
     end_of_row(deflater);
 }
 
 void add_row(RowDeflater& deflater, const PixelRow& row) {
-    if (deflater.any_row && same_row(row, deflater.above)) {
-        add_row_again(deflater);
-        return;
-    }
     RowAdler adler{1, 0};
     add_literal(deflater, filter_none);
     add_byte_to_adler(adler, filter_none);
@@ -448,8 +488,8 @@ void add_row(RowDeflater& deflater, const PixelRow& row) {
     // over the same pixels, gather into one match back to it; that row's
     // runs (the row above's: the rows between repeat it) are walked
     // alongside, the one at index j covering the pixels from above_start.
-    const bool reach_above = deflater.any_row && deflater.pixels_distance <= window_size;
-    const PixelRow& above = deflater.above;
+    const bool reach_above = deflater.stream->any_row && deflater.stream->pixels_distance <= window_size;
+    const PixelRow& above = deflater.stream->above;
     std::size_t j = 0;
     int above_start = 0;
     int x = 0;
@@ -467,7 +507,7 @@ void add_row(RowDeflater& deflater, const PixelRow& row) {
         if (above_too) {
             gathered += static_cast<std::size_t>(run.length);
         } else {
-            if (gathered > 0) add_match(deflater, gathered * pixel_bytes, deflater.pixels_distance);
+            if (gathered > 0) add_match(deflater, gathered * pixel_bytes, deflater.stream->pixels_distance);
             gathered = 0;
             std::size_t rest = static_cast<std::size_t>(run.length) * pixel_bytes;
             const std::size_t turn_distance =
@@ -491,21 +531,21 @@ void add_row(RowDeflater& deflater, const PixelRow& row) {
         before = &run;
         x += run.length;
     }
-    if (gathered > 0) add_match(deflater, gathered * pixel_bytes, deflater.pixels_distance);
+    if (gathered > 0) add_match(deflater, gathered * pixel_bytes, deflater.stream->pixels_distance);
     join_adler(deflater, adler_value(adler));
-    deflater.above = row;
-    deflater.pixels_distance = static_cast<std::size_t>(deflater.width) * pixel_bytes + 1;
-    deflater.any_row = true;
+    deflater.stream->above = row;
+    deflater.stream->pixels_distance = static_cast<std::size_t>(deflater.stream->width) * pixel_bytes + 1;
+    deflater.stream->any_row = true;
     end_of_row(deflater);
 }
 
 void finish_rows(RowDeflater& deflater) {
     write_block(deflater, true);
     // The block ends within a byte; the checksum starts on the next one.
-    for (; deflater.bit_count > 0; deflater.bit_count -= 8) {
-        deflater.bytes.push_back(static_cast<uint8_t>(deflater.bit_buffer));
-        deflater.bit_buffer >>= 8;
+    for (; deflater.stream->bit_count > 0; deflater.stream->bit_count -= 8) {
+        deflater.bytes.push_back(static_cast<uint8_t>(deflater.stream->bit_buffer));
+        deflater.stream->bit_buffer >>= 8;
     }
-    deflater.bit_count = 0;
-    for (int shift = 24; shift >= 0; shift -= 8) deflater.bytes.push_back(static_cast<uint8_t>(deflater.adler >> shift));
+    deflater.stream->bit_count = 0;
+    for (int shift = 24; shift >= 0; shift -= 8) deflater.bytes.push_back(static_cast<uint8_t>(deflater.stream->adler >> shift));
 }

@@ -6,7 +6,7 @@ set_target_properties(krvmap_tested PROPERTIES OUTPUT_NAME krvmap RUNTIME_OUTPUT
 
 # krvmap's tests: the real program on handmade worlds and on the reference
 # worlds, its pictures decoded with libpng.
-krv_add_test(map_tests map_program_test.cpp)
+krv_add_test(map_tests map_program_test.cpp map_command_line_test.cpp map_trial_test.cpp map_palette_test.cpp)
 target_link_libraries(map_tests PRIVATE krvmapping krvprintout)
 target_compile_definitions(map_tests PRIVATE KRVMAP_PATH="$<TARGET_FILE:krvmap_tested>"
   KRVPRT_PATH="$<TARGET_FILE:krvprt_tested>" KRVCRE_PATH="$<TARGET_FILE:krvcre_tested>"

@@ -150,15 +150,22 @@ TEST(RowDeflate, PrefixCodesAreCompleteAndWithinTheLimit) {
     }
 }
 
-// The repeats are what the stream is made of: a picture of plain squares
-// packs to a small fraction of its bytes.
+// The repeats are what the stream is made of: a picture of plain squares,
+// each row of squares new and its other rows said as repeats, packs to a
+// small fraction of its bytes.
 TEST(RowDeflate, RepeatedRowsAndRunsPackSmall) {
     RowDeflater deflater;
     start_rows(deflater, 704);
-    const PixelRow squares = {{{40, 90, 170}, 352}, {{130, 110, 90}, 8}, {{40, 90, 170}, 344}};
+    const Colour sea = {40, 90, 170};
+    const Colour mountain = {130, 110, 90};
     std::vector<uint8_t> expected;
+    PixelRow squares;
     for (int y = 0; y < 704; ++y) {
         if (y % 8 == 0) {
+            // A mountain that moves one square east with every row of squares.
+            const int west = y / 8 * 8 % 696;
+            squares = {{sea, west}, {mountain, 8}, {sea, 696 - west}};
+            if (west == 0) squares.erase(squares.begin());
             add_row(deflater, squares);
         } else {
             add_row_again(deflater);
@@ -170,8 +177,8 @@ TEST(RowDeflate, RepeatedRowsAndRunsPackSmall) {
     EXPECT_TRUE(decoded_rows(deflater.bytes, 704, 704, got));
     EXPECT_EQ(got, expected);
     // 704 rows of 2,113 bytes: a repeat is 11 symbols of a few bits each, a
-    // new row a few more; about 2.6 kB in all.
-    EXPECT_LT(deflater.bytes.size(), expected.size() / 400);
+    // new row 6 literals and 4 matches; about 4 kB in all.
+    EXPECT_LT(deflater.bytes.size(), expected.size() / 300);
 }
 
 }  // namespace

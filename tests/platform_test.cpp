@@ -182,22 +182,28 @@ TEST(FolderLock, MakersExcludeEachOtherAndReadersWaitOnlyForTheMoves) {
 TEST(FolderLock, MovesWaitForAReader) {
     TempDir dir;
     int ready[2];
+    int letting_go[2];
     ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(letting_go), 0);
     const pid_t child = fork();
     if (child == 0) {
         const int handle = lock_world_for_reading(dir.path, false);
         if (handle < 0 || write(ready[1], "x", 1) != 1) _exit(1);
         usleep(200000);
+        // Said before the lock goes: whoever gets the lock after it finds this.
+        if (write(letting_go[1], "x", 1) != 1) _exit(1);
+        unlock_world(handle);
         _exit(0);
     }
     char byte;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     const int handle = lock_world_for_moving(dir.path);
     EXPECT_GE(handle, 0);
-    // The reader has let go: it has ended.
-    int status = -1;
-    EXPECT_EQ(waitpid(child, &status, WNOHANG), child);
+    fcntl(letting_go[0], F_SETFL, O_NONBLOCK);
+    EXPECT_EQ(read(letting_go[0], &byte, 1), 1) << "the moves went ahead while the reader held the lock";
     unlock_world(handle);
-    close(ready[0]);
-    close(ready[1]);
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(status, 0);
+    for (int fd : {ready[0], ready[1], letting_go[0], letting_go[1]}) close(fd);
 }

@@ -36,7 +36,9 @@ constexpr CountryPrintout world_4242_printouts[] = {
 };
 
 // krvmap at the default size (8 pixels), printf '0tide5\n' | krvmap on the
-// seed-777 world: the sha256 of "WIDTHxHEIGHT\n" followed by the decoded RGB
-// pixels.  Computed by this code base (the picture was checked by eye), so it
-// guards against changes, not for correctness on its own.
-constexpr char world_777_deity_picture_sha256[] = "85b1a745cb91e672e43a251b1398520a98e4e15cd8b58a53db0833d0e73d5542";
+// seed-777 world (729 x 748 pixels, with the coordinates on both axes, the
+// title and the colours of map/palette.cpp): the sha256 of "WIDTHxHEIGHT\n"
+// followed by the decoded RGB pixels.  Computed by this code base (the
+// picture was checked by eye), so it guards against changes, not for
+// correctness on its own.
+constexpr char world_777_deity_picture_sha256[] = "dad21d80bf5c90849c407722951c2ca0709ec75840be3b249d2798185a60a147";

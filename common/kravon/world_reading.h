@@ -117,6 +117,17 @@ WorldReading load_nations(const WorldReader& reader, const OpenWorld& world, Nat
 // file, or a missing file (in a world that has a nation file).
 WorldReading load_sectors(const WorldReader& reader, const OpenWorld& world, SectorRecord (&sectors)[sector_count]);
 
+// A trial world's sector file (what "krvcre N -s=FILE" writes) at a path of
+// its own, the path as given on this system.  It is opened by the same
+// rules as the files of a world (no blocking, a regular file only) and read
+// as load_sectors reads the sector file, with the same warnings, each naming
+// the file as given.  Anything that stops the opening, a missing file too
+// (it was named, so it should be there), gives "<program>: cannot read
+// <path>: <reason>" on the console and unreadable.  No lock is taken: a
+// trial world belongs to no world's folder.
+WorldReading load_trial_sectors(const WorldReader& reader, const std::string& path,
+                                SectorRecord (&sectors)[sector_count]);
+
 // The one warning about the sector file that load_sectors gives, for a
 // reader that streams the file instead: whole is the number of whole records
 // among the first sector_count, unknown the first of them whose designation

@@ -19,26 +19,40 @@ std::string directory_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
-std::string base_of(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
-int begin_replacing_file(const std::string& final_path, ReplacingFile& file) {
+ReplacingCheck check_replacing_file(const std::string& final_path) {
+    const std::string folder = directory_of(final_path);
+    struct stat info{};
+    if (stat(folder.c_str(), &info) != 0) return {errno, nullptr};
+    if (!S_ISDIR(info.st_mode)) return {ENOTDIR, nullptr};
+    // The effective user's rights, which the file will be made with.
+    if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return {errno, nullptr};
+    const EntryStatus target = entry_status(final_path);
+    switch (target.kind) {
+        case EntryKind::missing:
+        case EntryKind::regular:
+        case EntryKind::link: return {target.error, nullptr};
+        case EntryKind::other: return {target.error, target.error != 0 ? nullptr : "an unknown kind of file"};
+        default: return {0, entry_kind_text(target.kind)};
+    }
+}
+
+ReplacingCheck begin_replacing_file(const std::string& final_path, const char* stem, ReplacingFile& file) {
     file = {nullptr, "", final_path, nullptr};
+    const ReplacingCheck check = check_replacing_file(final_path);
+    if (!check.ok()) return check;
     // A hidden name beside the target, so the rename never crosses a file
     // system.  It is on the cleanup list before the file exists (mkostemp
     // fills in the name there), so a run ended by a signal leaves no
     // temporary file.
-    char* entry = add_cleanup_path(directory_of(final_path) + "/." + base_of(final_path) + ".XXXXXX", CleanupKind::file);
-    if (entry == nullptr) return ENAMETOOLONG;
+    char* entry = add_cleanup_path(directory_of(final_path) + "/." + stem + "-XXXXXX", CleanupKind::file);
+    if (entry == nullptr) return {ENAMETOOLONG, nullptr};
     const int handle = mkostemp(entry, O_CLOEXEC);
     if (handle < 0) {
         const int error = errno;
         drop_cleanup_path(entry);
-        return error;
+        return {error, nullptr};
     }
     // The file is made private; a finished file gets what the umask allows.
     if (fchmod(handle, static_cast<mode_t>(0666 & ~file_creation_mask())) != 0 ||
@@ -46,11 +60,11 @@ int begin_replacing_file(const std::string& final_path, ReplacingFile& file) {
         const int error = errno;
         close(handle);
         remove_cleanup_path(entry);
-        return error;
+        return {error, nullptr};
     }
     file.temporary_path = entry;
     file.cleanup_entry = entry;
-    return 0;
+    return {0, nullptr};
 }
 
 int finish_replacing_file(ReplacingFile& file) {
