@@ -163,8 +163,11 @@ Written write_sectors(const OpenWorld& world, const RecordContext& context) {
                                            bytes, context));
         });
     end_array(array);
-    if (reading == WorldReading::done) warn_about_sector_file(*reader_in_use, world, whole, unknown, unknown_designation);
-    return written_of(reading);
+    // A dump that stopped because its output failed has not seen the whole
+    // file, and says nothing about it.
+    const Written written = written_of(reading);
+    if (written == Written::done) warn_about_sector_file(*reader_in_use, world, whole, unknown, unknown_designation);
+    return written;
 }
 
 // The names of the countries for the news texts, from the nation file.

@@ -379,6 +379,8 @@ TEST(DumpProgram, UnreadableFileAndFailedOutputEndWithTheirStatus) {
         "/bin/sh", {"-c", std::string("ulimit -f 20; exec '") + KRVDUMP_PATH + "' sectors > dump.json"}, "", dir.path);
     EXPECT_EQ(limited.status, 4);
     EXPECT_TRUE(has(limited.err, "cannot write to standard output: File too large")) << limited.err;
+    // It has not read the whole sector file then, and warns about nothing in it.
+    EXPECT_FALSE(has(limited.err, "warning")) << limited.err;
 }
 
 // Ten times the ships take ten times the output but not more memory: the
