@@ -28,6 +28,8 @@
 #   the same picture to /dev/null (-o -)
 #                               the deity printout to /dev/null
 #   krvdump all to /dev/null    the deity printout to /dev/null
+#   krvdump all | krvload --replace over a copy of the world
+#                               the deity printout to /dev/null
 #
 # and krvmap's contact sheet of 16 trial worlds (krvcre N -s=tN for N = 1 ...
 # 16), into a file, held against 4 deity printouts into a file, one after the
@@ -47,11 +49,12 @@ done
 
 echo "Release build in $build ..."
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKRV_BENCHMARKS=ON >/dev/null
-cmake --build "$build" --target krvcre krvprt krvmap krvdump krv_ship_file_generator >/dev/null
+cmake --build "$build" --target krvcre krvprt krvmap krvdump krvload krv_ship_file_generator >/dev/null
 krvcre=$(realpath "${KRVCRE:-$build/bin/krvcre}")
 krvprt=$(realpath "${KRVPRT:-$build/bin/krvprt}")
 krvmap=$(realpath "$build/bin/krvmap")
 krvdump=$(realpath "$build/bin/krvdump")
+krvload=$(realpath "$build/bin/krvload")
 generator=$build/bin/krv_ship_file_generator
 
 work=$(mktemp -d)
@@ -69,6 +72,9 @@ mkdir "$world"
 (cd "$world" && "$krvprt" <"$keys" >"$work/printout.txt" 2>/dev/null)
 crowded=$work/crowded
 cp -r "$world" "$crowded"
+# The world the round trip replaces, again and again with the same bytes.
+loaded=$work/loaded
+cp -r "$world" "$loaded"
 "$generator" "$ships" "$crowded/DATA/krvship"
 (cd "$crowded" && "$krvprt" <"$keys" >"$work/crowded.txt" 2>/dev/null)
 # 16 trial worlds for the contact sheet, beside the world's DATA, so that the
@@ -95,6 +101,8 @@ job_picture_null() { "$krvmap" -o - <"$keys" >/dev/null 2>/dev/null; }
 floor_picture_null() { "$krvprt" <"$keys" >/dev/null 2>/dev/null; }
 job_dump() { "$krvdump" >/dev/null; }
 floor_dump() { "$krvprt" <"$keys" >/dev/null 2>/dev/null; }
+job_load() { "$krvdump" all | "$krvload" --replace; }
+floor_load() { "$krvprt" <"$keys" >/dev/null 2>/dev/null; }
 job_sheet() { "$krvmap" -t "${trial_files[@]}" -o "$work/sheet.png" 2>/dev/null; }
 floor_sheet() { local k; for k in 1 2 3 4; do "$krvprt" <"$keys" >"$work/printout-copy.txt" 2>/dev/null; done; }
 
@@ -103,9 +111,9 @@ now_us() { local t=$EPOCHREALTIME; echo "${t/./}"; }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-instructions() {  # program args... (stdin given by the caller)
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
-    sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
+instructions() {  # program args... (stdin given by the caller); a pipeline's processes added up
+  valgrind --tool=callgrind --trace-children=yes --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' | awk '{ total += $1 } END { print total }'
 }
 system_calls() {  # program args...
   local trace=$work/strace.out
@@ -174,6 +182,11 @@ label="krvmap picture to /dev/null"; stdin_file=$keys
 measure picture_null "$world" "$krvmap" -o -
 label="krvdump all to /dev/null"; stdin_file=/dev/null
 measure dump "$world" "$krvdump"
+echo
+echo "krvload: $krvload"
+label="krvdump all | krvload --replace"; stdin_file=/dev/null
+measure load "$loaded" /bin/sh -c '"$0" all | "$1" --replace' "$krvdump" "$krvload"
+cmp -s "$world/DATA/krvsect" "$loaded/DATA/krvsect" || { echo "bench/run.sh: the round trip changed the sectors" >&2; exit 1; }
 
 echo
 echo "the contact sheet of 16 trial worlds, held against 4 deity printouts into a file"

@@ -47,11 +47,12 @@ install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The Debian package: `cpack -G DEB` in the build directory.
 set(CPACK_PACKAGE_NAME kravon-admin-kit)
 set(CPACK_PACKAGE_VENDOR "Kravon administration team")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Kravon administration kit: world creator, printout, map, dump and library")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Kravon administration kit: world creator, printout, map, dump, load and library")
 set(CPACK_PACKAGE_DESCRIPTION "The game administrator's programs for Kravon, a turn-based multi-player
 strategy game: krvcre makes a new world, krvprt prints the state of one country,
-krvmap draws what one country sees as a PNG picture and krvdump writes every
-data file of a world as one JSON document.
+krvmap draws what one country sees as a PNG picture, krvdump writes every
+data file of a world as one JSON document and krvload puts such a document
+back into the data files.
 The package also holds the shared library that the game's other programs link
 (libkrvcommon.a with its headers, a CMake package and a pkg-config file).")
 set(CPACK_PACKAGE_CONTACT "Kravon administration team <kravon@localhost>")

@@ -74,15 +74,23 @@ int16_t country_choice(const ChoiceStreams& streams) {
     std::fputs("\nPrinting the Kravon of ", streams.printout);
     put_shown_text(streams.printout, nation.name, sizeof nation.name);
     std::fputs(".\n\n", streams.printout);
+    if (!password_accepted(nation, streams)) return -1;
+    return static_cast<int16_t>(country);
+}
+
+bool password_accepted(const NationRecord& nation, const ChoiceStreams& streams) {
     if (nation.password[0] != '\0') {
         std::fputs("\nPlease enter the password. ", streams.console);
         char typed[6] = {};
         read_password_shown(typed, streams.printout);
         end_key_input();
-        if (!password_matches(nation, typed)) return refuse(streams.console);
+        if (!password_matches(nation, typed)) {
+            refuse(streams.console);
+            return false;
+        }
     }
     end_key_input();
-    return static_cast<int16_t>(country);
+    return true;
 }
 
 int16_t country_argument(const char* argument) {

@@ -1,28 +1,30 @@
 // Turning records into JSON.
 //
-// Passwords are never written in any form, not even masked: a masked
+// Passwords are not written in any form, not even masked: a masked
 // password is the typed one combined with a constant byte, so writing it
-// would be writing the password.  A nation carries has_password only.
+// would be writing the password.  A nation carries has_password only,
+// unless the deity asked for the stored bytes (krvdump --secrets).
 //
 // Values are read from the record only; a record cut off by the end of its
 // file was zero-filled by the reader, and says so in "damaged".
 //
 // A world has 7744 sectors of twenty fields each, so the objects are
-// written by hand straight into the caller's buffer rather than built as
-// JSON values or grown as strings: the keys are plain ASCII names known at
-// compile time and integers need no escaping (std::to_chars writes them).  Every string and every float
-// still goes through the JSON library's serializer, which does the escaping
-// and the exact float form (and writes a non-finite float as null); the
+// written straight into the caller's buffer rather than built as JSON
+// values or grown as strings: the keys are plain ASCII names from the
+// record tables and integers need no escaping (std::to_chars writes them).
+// Every string of a field and every float still goes through the JSON
+// library's serializer, which does the escaping and the exact float form
+// (and writes a non-finite float as null, its bits then beside it); the
 // table names that every sector and ship carries are serialized once.
 
 #include "record_json.h"
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include <kravon/record_access.h>
 #include <kravon/tables.h>
 
 namespace {
@@ -33,105 +35,32 @@ struct ObjectText {
     bool first;
 };
 
+char* put(char* at, const char* text, std::size_t length) {
+    std::memcpy(at, text, length);
+    return at + length;
+}
+
+char* put(char* at, const std::string& text) { return put(at, text.data(), text.size()); }
+
 template <std::size_t N>
 char* put(char* at, const char (&text)[N]) {
-    std::memcpy(at, text, N - 1);
-    return at + N - 1;
+    return put(at, text, N - 1);
 }
 
-char* put(char* at, const std::string& text) {
-    std::memcpy(at, text.data(), text.size());
-    return at + text.size();
-}
-
-ObjectText begin_object(char* at) {
-    *at = '{';
-    return {at + 1, true};
-}
-
-// name: a field name, lower-case ASCII with nothing to escape.
-template <std::size_t N>
-void key(ObjectText& object, const char (&name)[N]) {
+// name: a member name from a record table, lower-case ASCII with nothing to escape.
+void key(ObjectText& object, const char* name) {
     if (!object.first) object.at = put(object.at, ", ");
     object.first = false;
     *object.at++ = '"';
-    object.at = put(object.at, name);
+    object.at = put(object.at, name, std::strlen(name));
     object.at = put(object.at, "\": ");
 }
 
-template <std::size_t N>
-void add_integer(ObjectText& object, const char (&name)[N], long long value) {
-    key(object, name);
-    object.at = put_decimal(object.at, value);
-}
-
-// Serialized once: the longest text a field can bring (a name of Latin-1
-// bytes, each at most six characters as \u00XX) stays far below the room.
-template <std::size_t N>
-void add_string(ObjectText& object, const char (&name)[N], const std::string& utf8) {
-    key(object, name);
-    object.at = put(object.at, Json(utf8).dump());
-}
-
-template <std::size_t N>
-void add_json_text(ObjectText& object, const char (&name)[N], const std::string& json_text) {
-    key(object, name);
-    object.at = put(object.at, json_text);
-}
-
-template <std::size_t N>
-void add_null(ObjectText& object, const char (&name)[N]) {
-    key(object, name);
-    object.at = put(object.at, "null");
-}
-
-template <std::size_t N>
-void add_bool(ObjectText& object, const char (&name)[N], bool value) {
-    key(object, name);
-    object.at = value ? put(object.at, "true") : put(object.at, "false");
-}
-
-template <std::size_t N>
-void add_float(ObjectText& object, const char (&name)[N], float value) {
-    key(object, name);
-    object.at = put(object.at, Json(value).dump());
-}
-
-template <std::size_t N, std::size_t M>
-void add_byte_array(ObjectText& object, const char (&name)[N], const uint8_t (&values)[M]) {
-    key(object, name);
-    *object.at++ = '[';
-    for (std::size_t i = 0; i < M; ++i) {
-        if (i > 0) object.at = put(object.at, ", ");
-        object.at = put_decimal(object.at, values[i]);
-    }
-    *object.at++ = ']';
-}
 
 // The problems of one record, joined into its "damaged" member.
 void add_damage(std::string& damage, const std::string& problem) {
     if (!damage.empty()) damage += "; ";
     damage += problem;
-}
-
-char* end_object(ObjectText& object, const std::string& damage) {
-    if (!damage.empty()) add_string(object, "damaged", damage);
-    *object.at++ = '}';
-    return object.at;
-}
-
-void check_cut_off(std::string& damage, long bytes_read, std::size_t size) {
-    if (bytes_read < static_cast<long>(size)) {
-        add_damage(damage, "cut off: only " + std::to_string(bytes_read) + " of " + std::to_string(size) +
-                               " bytes (the rest read as zero)");
-    }
-}
-
-template <std::size_t N>
-void add_text(ObjectText& object, const char (&name)[N], const char* field, std::size_t width, std::string& damage) {
-    bool terminated = false;
-    add_string(object, name, field_text(field, width, &terminated));
-    if (!terminated) add_damage(damage, std::string(name) + " has no terminating zero");
 }
 
 // The name of a country a news item names; a number that is no country is
@@ -166,12 +95,201 @@ const TableTexts& table_texts() {
     return texts;
 }
 
-// The widest record text: a nation's two names (or a news item's two
-// countries' names) at six characters a byte, with its floats, some 20 keys
-// and numbers and its damage note.
-static_assert(6 * (sizeof(NationRecord::name) + sizeof(NationRecord::representative)) + 2048 < record_text_room);
+// The widest record text: a nation's unnamed bytes as hex, its two names
+// (or a news item's two countries' names) at six characters a byte with
+// their tails, its floats, some 30 keys and numbers and its damage note.
+static_assert(2 * sizeof(NationRecord) + 12 * (sizeof(NationRecord::name) + sizeof(NationRecord::representative)) +
+                  2048 <
+              record_text_room);
+
+bool all_zero(const unsigned char* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (bytes[i] != 0) return false;
+    }
+    return true;
+}
+
+void add_hex(ObjectText& object, const char* name, const unsigned char* bytes, std::size_t count) {
+    key(object, name);
+    *object.at++ = '"';
+    object.at = put_hex_bytes(object.at, bytes, count);
+    *object.at++ = '"';
+}
+
+// One member of a record's object, with what it finds wrong added to damage.
+void put_field(ObjectText& object, const RecordField& field, const unsigned char* record, int32_t number,
+               const RecordContext& context, std::string& damage) {
+    const unsigned char* at = record + field.offset;
+    const char* field_bytes = reinterpret_cast<const char*>(at);
+    switch (field.kind) {
+        case FieldKind::record_number:
+            key(object, field.name);
+            object.at = put_decimal(object.at, number);
+            return;
+        case FieldKind::sector_x:
+        case FieldKind::sector_y:
+            key(object, field.name);
+            object.at = put_decimal(object.at, field.kind == FieldKind::sector_x ? number % world_width : number / world_width);
+            return;
+        case FieldKind::unsigned_number:
+        case FieldKind::signed_number:
+            key(object, field.name);
+            object.at = put_decimal(object.at, record_number_at(record, field));
+            return;
+        case FieldKind::float_number: {
+            float value;
+            std::memcpy(&value, at, sizeof value);
+            key(object, field.name);
+            object.at = put(object.at, Json(value).dump());
+            return;
+        }
+        case FieldKind::float_bits: {
+            float value;
+            std::memcpy(&value, at, sizeof value);
+            if (std::isfinite(value)) return;
+            // The bit pattern as a 32-bit number reads, most significant digit first.
+            const unsigned char bits[4] = {at[3], at[2], at[1], at[0]};
+            add_hex(object, field.name, bits, sizeof bits);
+            return;
+        }
+        case FieldKind::text: {
+            bool terminated = false;
+            key(object, field.name);
+            object.at = put(object.at, Json(field_text(field_bytes, field.width, &terminated)).dump());
+            if (!terminated) add_damage(damage, std::string(field.name) + " has no terminating zero");
+            return;
+        }
+        case FieldKind::text_after_zero: {
+            const std::size_t length = strnlen(field_bytes, field.width);
+            if (length + 1 >= field.width || all_zero(at + length + 1, field.width - length - 1)) return;
+            add_hex(object, field.name, at + length + 1, field.width - length - 1);
+            return;
+        }
+        case FieldKind::character:
+            key(object, field.name);
+            object.at = put(object.at, table_texts().fleets[*at]);
+            return;
+        case FieldKind::byte_list:
+            key(object, field.name);
+            *object.at++ = '[';
+            for (std::size_t i = 0; i < field.width; ++i) {
+                if (i > 0) object.at = put(object.at, ", ");
+                object.at = put_decimal(object.at, at[i]);
+            }
+            *object.at++ = ']';
+            return;
+        case FieldKind::unnamed_bytes:
+            if (!all_zero(at, field.width)) add_hex(object, field.name, at, field.width);
+            return;
+        case FieldKind::designation_name:
+            key(object, field.name);
+            if (*at < designation_count) {
+                object.at = put(object.at, table_texts().designation_names[*at]);
+            } else {
+                object.at = put(object.at, "null");
+                add_damage(damage, "designation " + std::to_string(*at) + " is not in the table");
+            }
+            return;
+        case FieldKind::type_name: {
+            const auto type = static_cast<int8_t>(*at);
+            key(object, field.name);
+            if (type >= 0 && type < ship_type_count) {
+                object.at = put(object.at, table_texts().ship_type_names[type]);
+            } else {
+                object.at = put(object.at, "null");
+                add_damage(damage, "type " + std::to_string(type) + " is not in the table");
+            }
+            return;
+        }
+        case FieldKind::has_password:
+            key(object, field.name);
+            object.at = *at != 0 ? put(object.at, "true") : put(object.at, "false");
+            if (std::memchr(at, 0, field.width) == nullptr) add_damage(damage, "password has no terminating zero");
+            return;
+        case FieldKind::stored_password:
+            if (context.secrets) add_hex(object, field.name, at, field.width);
+            return;
+        case FieldKind::news_date: {
+            int32_t stamp;
+            std::memcpy(&stamp, at, sizeof stamp);
+            key(object, field.name);
+            object.at = put(object.at, Json(iso_utc(stamp)).dump());
+            return;
+        }
+        case FieldKind::news_text: {
+            NewsRecord item;
+            std::memcpy(&item, record, sizeof item);
+            std::string text;
+            key(object, field.name);
+            if (news_item_text(item, context.names, text, damage)) {
+                object.at = put(object.at, Json(text).dump());
+            } else {
+                object.at = put(object.at, "null");
+            }
+            return;
+        }
+        case FieldKind::typed_password:  // only ever read
+        case FieldKind::cut_off:         // the record's own, written by put_record_json
+        case FieldKind::damaged: return;
+    }
+}
 
 }  // namespace
+
+int64_t record_number_at(const unsigned char* record, const RecordField& field) {
+    // The field's bytes as the low bytes of a 32-bit number (the host is
+    // little-endian, as the records are), sign-extended from its top bit.
+    uint32_t raw = 0;
+    std::memcpy(&raw, record + field.offset, field.width);
+    if (field.kind != FieldKind::signed_number) return raw;
+    const int unused = 32 - 8 * field.width;
+    return static_cast<int32_t>(raw << unused) >> unused;
+}
+
+char* put_record_json(char* at, RecordKind kind, const unsigned char* record, int32_t number, long bytes_read,
+                      const RecordContext& context) {
+    const RecordTable& table = record_table(kind);
+    std::string damage;
+    const bool cut_off = bytes_read < static_cast<long>(table.size);
+    if (cut_off) {
+        add_damage(damage, "cut off: only " + std::to_string(bytes_read) + " of " + std::to_string(table.size) +
+                               " bytes (the rest read as zero)");
+    }
+    if (table.usual_count > 0 && number >= table.usual_count) {
+        add_damage(damage, std::string("record beyond ") + table.beyond_words);
+    }
+    ObjectText object{at + 1, true};
+    *at = '{';
+    for (int i = 0; i < table.field_count; ++i) put_field(object, table.fields[i], record, number, context, damage);
+    if (cut_off) {
+        key(object, "cut_off");
+        object.at = put_decimal(object.at, bytes_read);
+    }
+    if (!damage.empty()) {
+        key(object, "damaged");
+        object.at = put(object.at, Json(damage).dump());
+    }
+    *object.at++ = '}';
+    return object.at;
+}
+
+bool news_item_text(const NewsRecord& item, const std::string names[country_count], std::string& text,
+                    std::string& damage) {
+    if (item.verb < 0 || item.verb >= news_verb_count) {
+        add_damage(damage, "verb " + std::to_string(item.verb) + " is not in the table");
+        return false;
+    }
+    // The verb is a phrase about the actor; "%s" is the victim's name.
+    text = country_name(item.actor, "actor", names, damage) + " ";
+    const std::string verb = news_verb_table[item.verb].text;
+    const std::size_t mark = verb.find("%s");
+    if (mark == std::string::npos) {
+        text += verb;
+    } else {
+        text += verb.substr(0, mark) + country_name(item.victim, "victim", names, damage) + verb.substr(mark + 2);
+    }
+    return true;
+}
 
 char* put_decimal(char* at, long long value) {
     // Most fields of a world are single digits, and std::to_chars is a call
@@ -198,6 +316,48 @@ std::string latin1_to_utf8(const char* text, std::size_t length) {
     return utf8;
 }
 
+char* put_latin1_json_chars(char* at, const unsigned char* bytes, std::size_t count) {
+    static constexpr char hex[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char byte = bytes[i];
+        // The library's escapes: the short ones where JSON has them, \u00xx
+        // for the other control characters, everything else as it is
+        // (DEL included), code points from U+0080 on as their two UTF-8 bytes.
+        if (byte >= 0x80) {
+            *at++ = static_cast<char>(0xC0 | (byte >> 6));
+            *at++ = static_cast<char>(0x80 | (byte & 0x3F));
+        } else if (byte == '"' || byte == '\\') {
+            *at++ = '\\';
+            *at++ = static_cast<char>(byte);
+        } else if (byte >= 0x20) {
+            *at++ = static_cast<char>(byte);
+        } else {
+            *at++ = '\\';
+            switch (byte) {
+                case '\b': *at++ = 'b'; break;
+                case '\t': *at++ = 't'; break;
+                case '\n': *at++ = 'n'; break;
+                case '\f': *at++ = 'f'; break;
+                case '\r': *at++ = 'r'; break;
+                default:
+                    at = put(at, "u00");
+                    *at++ = hex[byte >> 4];
+                    *at++ = hex[byte & 0xF];
+            }
+        }
+    }
+    return at;
+}
+
+char* put_hex_bytes(char* at, const unsigned char* bytes, std::size_t count) {
+    static constexpr char hex[] = "0123456789abcdef";
+    for (std::size_t i = 0; i < count; ++i) {
+        *at++ = hex[bytes[i] >> 4];
+        *at++ = hex[bytes[i] & 0xF];
+    }
+    return at;
+}
+
 std::string field_text(const char* field, std::size_t width, bool* terminated) {
     const std::size_t length = strnlen(field, width);
     if (terminated != nullptr) *terminated = length < width;
@@ -218,125 +378,3 @@ std::string iso_utc(int32_t stamp) {
     return text;
 }
 
-char* put_record_json(char* at, const NationRecord& nation, int32_t number, long bytes_read) {
-    std::string damage;
-    check_cut_off(damage, bytes_read, sizeof nation);
-    if (number >= country_count) add_damage(damage, "record beyond the " + std::to_string(country_count) + " countries");
-    ObjectText record = begin_object(at);
-    add_integer(record, "number", number);
-    add_text(record, "name", nation.name, sizeof nation.name, damage);
-    add_text(record, "representative", nation.representative, sizeof nation.representative, damage);
-    add_integer(record, "news_tag", nation.news_tag);
-    add_bool(record, "has_password", nation.password[0] != '\0');
-    if (std::memchr(nation.password, 0, sizeof nation.password) == nullptr) {
-        add_damage(damage, "password has no terminating zero");
-    }
-    add_integer(record, "flags", nation.flags);
-    add_integer(record, "telegram_count", nation.telegram_count);
-    add_integer(record, "status", nation.status);
-    add_integer(record, "origin_x", nation.origin_x);
-    add_integer(record, "origin_y", nation.origin_y);
-    add_integer(record, "long_72", nation.long_72);
-    add_float(record, "range_base", nation.range_base);
-    add_float(record, "float_90", nation.float_90);
-    add_integer(record, "word_98", nation.word_98);
-    add_integer(record, "word_100", nation.word_100);
-    add_integer(record, "word_102", nation.word_102);
-    add_integer(record, "ships_owned", nation.ships_owned);
-    return end_object(record, damage);
-}
-
-char* put_record_json(char* at, const SectorRecord& sector, int32_t number, long bytes_read) {
-    std::string damage;
-    check_cut_off(damage, bytes_read, sizeof sector);
-    if (number >= sector_count) {
-        add_damage(damage, "record beyond the world's " + std::to_string(sector_count) + " sectors");
-    }
-    ObjectText record = begin_object(at);
-    add_integer(record, "x", number % world_width);
-    add_integer(record, "y", number / world_width);
-    add_integer(record, "owner", sector.owner);
-    add_integer(record, "designation", sector.designation);
-    if (sector.designation < designation_count) {
-        add_json_text(record, "designation_name", table_texts().designation_names[sector.designation]);
-    } else {
-        add_null(record, "designation_name");
-        add_damage(damage, "designation " + std::to_string(sector.designation) + " is not in the table");
-    }
-    add_integer(record, "efficiency", sector.efficiency);
-    add_integer(record, "mineral", sector.mineral);
-    add_integer(record, "gold", sector.gold);
-    add_integer(record, "production", sector.production);
-    add_integer(record, "mobility", sector.mobility);
-    add_integer(record, "star_flag", sector.star_flag);
-    add_integer(record, "dollar_flag", sector.dollar_flag);
-    add_byte_array(record, "commodities", sector.commodities);
-    add_byte_array(record, "deliveries", sector.deliveries);
-    add_integer(record, "line_mark", sector.line_mark);
-    add_integer(record, "reserved_24", sector.reserved_24);
-    add_integer(record, "elevation", sector.elevation);
-    add_integer(record, "ships_here", sector.ships_here);
-    add_integer(record, "reserved_30", sector.reserved_30);
-    return end_object(record, damage);
-}
-
-char* put_record_json(char* at, const ShipRecord& ship, int32_t number, long bytes_read) {
-    std::string damage;
-    check_cut_off(damage, bytes_read, sizeof ship);
-    ObjectText record = begin_object(at);
-    add_integer(record, "number", number);
-    add_integer(record, "owner", ship.owner);
-    add_integer(record, "type", ship.type);
-    if (ship.type >= 0 && ship.type < ship_type_count) {
-        add_json_text(record, "type_name", table_texts().ship_type_names[ship.type]);
-    } else {
-        add_null(record, "type_name");
-        add_damage(damage, "type " + std::to_string(ship.type) + " is not in the table");
-    }
-    add_integer(record, "efficiency", ship.efficiency);
-    add_json_text(record, "fleet", table_texts().fleets[static_cast<unsigned char>(ship.fleet)]);
-    add_integer(record, "x", ship.x);
-    add_integer(record, "y", ship.y);
-    add_integer(record, "cm", ship.cm);
-    add_integer(record, "shells", ship.shells);
-    add_integer(record, "guns", ship.guns);
-    add_integer(record, "planes", ship.planes);
-    add_integer(record, "ore", ship.ore);
-    add_integer(record, "gold", ship.gold);
-    add_integer(record, "dollar_flag", ship.dollar_flag);
-    add_integer(record, "reserved_15", ship.reserved_15);
-    add_integer(record, "mobility", ship.mobility);
-    add_integer(record, "time_stamp", ship.time_stamp);
-    add_integer(record, "reserved_20", ship.reserved_20);
-    return end_object(record, damage);
-}
-
-char* put_news_json(char* at, const NewsRecord& item, int32_t number, long bytes_read,
-                    const std::string names[country_count]) {
-    std::string damage;
-    check_cut_off(damage, bytes_read, sizeof item);
-    ObjectText record = begin_object(at);
-    add_integer(record, "number", number);
-    add_integer(record, "actor", item.actor);
-    add_integer(record, "verb", item.verb);
-    add_integer(record, "victim", item.victim);
-    add_integer(record, "tag", item.tag);
-    add_integer(record, "stamp", item.stamp);
-    add_string(record, "date", iso_utc(item.stamp));
-    if (item.verb >= 0 && item.verb < news_verb_count) {
-        // The verb is a phrase about the actor; "%s" is the victim's name.
-        std::string text = country_name(item.actor, "actor", names, damage) + " ";
-        const std::string verb = news_verb_table[item.verb].text;
-        const std::size_t mark = verb.find("%s");
-        if (mark == std::string::npos) {
-            text += verb;
-        } else {
-            text += verb.substr(0, mark) + country_name(item.victim, "victim", names, damage) + verb.substr(mark + 2);
-        }
-        add_string(record, "text", text);
-    } else {
-        add_null(record, "text");
-        add_damage(damage, "verb " + std::to_string(item.verb) + " is not in the table");
-    }
-    return end_object(record, damage);
-}

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifndef _WIN32
@@ -15,10 +13,14 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#ifndef _WIN32
+#include "dump_peak_memory.h"
+#endif
 #include "printout_fixture.h"
 #include "record_json.h"
 #include <kravon/tables.h>
@@ -358,7 +360,7 @@ TEST(DumpProgram, APartIsOneMemberAndAnyOtherWordIsAUsageError) {
         const RunResult run = run_dump(dir, args);
         EXPECT_EQ(run.status, 2) << args[0];
         EXPECT_EQ(run.out, "") << args[0];
-        EXPECT_EQ(run.err, "usage: krvdump [nations|sectors|ships|news|telegrams|all]\n") << args[0];
+        EXPECT_EQ(run.err, "usage: krvdump [--secrets] [nations|sectors|ships|news|telegrams|all]\n") << args[0];
     }
 }
 
@@ -384,56 +386,12 @@ TEST(DumpProgram, UnreadableFileAndFailedOutputEndWithTheirStatus) {
         "/bin/sh", {"-c", std::string("ulimit -f 20; exec '") + KRVDUMP_PATH + "' sectors > dump.json"}, "", dir.path);
     EXPECT_EQ(limited.status, 4);
     EXPECT_TRUE(has(limited.err, "cannot write to standard output: File too large")) << limited.err;
+    // It has not read the whole sector file then, and warns about nothing in it.
+    EXPECT_FALSE(has(limited.err, "warning")) << limited.err;
 }
 #endif
 
 #ifndef _WIN32
-namespace {
-
-// Runs krvdump ships with its output into a file and returns its peak
-// resident memory in kilobytes, or -1.  The peak is read from the program
-// itself (VmHWM) as it ends: the child's rusage would also count the copy of
-// this test process that fork made before the exec.
-long dump_ships_peak_kb(const TempDir& dir, const std::string& output) {
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(dir.path.c_str()) != 0) _exit(127);
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, 1) < 0) _exit(127);
-        // The address sanitizer keeps freed blocks in quarantine, which
-        // would count as the program's memory: keep it small for this run.
-        // Its leak check cannot run under ptrace; the other tests run it.
-        const char* options = std::getenv("ASAN_OPTIONS");
-        const std::string asan =
-            std::string(options != nullptr ? options : "") + ":quarantine_size_mb=1:detect_leaks=0";
-        setenv("ASAN_OPTIONS", asan.c_str(), 1);
-        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-        execl(KRVDUMP_PATH, KRVDUMP_PATH, "ships", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    // Stopped at the exec: stop it again when it ends, before its memory goes.
-    if (waitpid(child, &status, 0) != child || !WIFSTOPPED(status)) return -1;
-    ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
-    ptrace(PTRACE_CONT, child, nullptr, nullptr);
-    long peak = -1;
-    while (waitpid(child, &status, 0) == child) {
-        if (WIFEXITED(status) || WIFSIGNALED(status)) break;
-        if (WIFSTOPPED(status) && (status >> 8) == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
-            for (const std::string& line : split_lines(read_file("/proc/" + std::to_string(child) + "/status"))) {
-                if (line.rfind("VmHWM:", 0) == 0) peak = std::atol(line.c_str() + 6);
-            }
-        }
-        // Any other stop is a signal for the program: pass it on.
-        const int signal = WIFSTOPPED(status) && WSTOPSIG(status) != SIGTRAP ? WSTOPSIG(status) : 0;
-        ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return peak;
-}
-
-}  // namespace
-
 // Ten times the ships take ten times the output but not more memory: the
 // ships are written as they are read.
 TEST(DumpProgram, ShipFileIsStreamedInBoundedMemory) {
@@ -446,7 +404,7 @@ TEST(DumpProgram, ShipFileIsStreamedInBoundedMemory) {
     for (int k = 0; k < 2; ++k) {
         std::vector<ShipRecord> ships(counts[k], make_ship(1, 4, 90, 10, 20));
         write_file(dir / "DATA/krvship", record_bytes(ships.data(), ships.size()));
-        peak[k] = dump_ships_peak_kb(dir, dir / "out.json");
+        peak[k] = peak_memory_kb(dir.path, KRVDUMP_PATH, {"ships"}, "/dev/null", dir / "out.json");
         ASSERT_GT(peak[k], 0);
         const std::string out = read_file(dir / "out.json");
         EXPECT_TRUE(has(out.substr(out.size() - 400), "{\"number\": " + std::to_string(counts[k] - 1) + ", "));
@@ -456,6 +414,121 @@ TEST(DumpProgram, ShipFileIsStreamedInBoundedMemory) {
     EXPECT_LT(peak[1] - peak[0], 4 * 1024) << peak[0] << " kB, then " << peak[1] << " kB";
 }
 #endif
+
+#ifndef _WIN32
+// A telegram file and a log of 64 MB each cost no more memory than small
+// ones: each is written a block at a time, and the document is the same as
+// when they were read whole: one string per telegram file, one array of
+// lines for the log, a line that spans blocks one string all the same.
+TEST(DumpProgram, TelegramFileAndLogAreStreamedInBoundedMemory) {
+    TempDir dir;
+    mkdir((dir / "DATA").c_str(), 0777);
+    write_file(dir / "DATA/krvnat", std::string(sizeof(NationRecord) * country_count, '\0'));
+    constexpr std::size_t size = 64u << 20;
+    std::string telegram(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) telegram[i] = static_cast<char>((i * 131) >> 3);
+    std::string log;
+    log.reserve(size);
+    // Lines of a kilobyte, a few of them longer than a block, some ended by a line feed alone.
+    for (int line = 0; log.size() + 200000 < size; ++line) {
+        const std::size_t length = line % 500 == 0 ? 150000 : 1000;
+        log += "World creation number = " + std::to_string(line) + std::string(length, static_cast<char>(' ' + line % 95)) +
+               (line % 7 == 3 ? "\n" : "\r\n");
+    }
+    log += "last\r";
+
+    // The same world with small files first: under the address sanitizer
+    // the program's own memory is the part above what that one takes.
+    write_file(dir / "DATA/krvtel05", "small");
+    write_file(dir / "DATA/logfile", "small\r\n");
+    const long small_peak = peak_memory_kb(dir.path, KRVDUMP_PATH, {"all"}, "/dev/null", dir / "out.json");
+    write_file(dir / "DATA/krvtel05", telegram);
+    write_file(dir / "DATA/logfile", log);
+    const long peak = peak_memory_kb(dir.path, KRVDUMP_PATH, {"all"}, "/dev/null", dir / "out.json");
+    ASSERT_GT(small_peak, 0);
+    ASSERT_GT(peak, 0);
+    EXPECT_LT(peak - small_peak, 4 * 1024) << small_peak << " kB, then " << peak << " kB";
+#if !defined(__SANITIZE_ADDRESS__)
+    EXPECT_LT(peak, 8 * 1024);
+#endif
+    std::cout << "krvdump peak memory with a 64 MB telegram file and a 64 MB log: " << peak << " kB\n";
+    const std::string out = read_file(dir / "out.json");
+    // Each long text is found by its short start and compared once, in one
+    // piece (a search with a long needle costs its length at every try).
+    const auto holds_at = [&](const std::string& start, const std::string& rest) {
+        const std::size_t at = out.find(start);
+        return at != std::string::npos && out.compare(at + start.size(), rest.size(), rest) == 0;
+    };
+    const std::string text = "\"text\":" + Json(latin1_to_utf8(telegram.data(), telegram.size())).dump() + "}";
+    EXPECT_TRUE(holds_at("{\"country\":5,\"path\":\"./DATA/krvtel05\",\"size\":" + std::to_string(size) + ",", text));
+    // The log's lines as they were split when the file was read whole.
+    std::string lines = "\"log\": [";
+    std::string lf_lines;
+    std::size_t start = 0;
+    for (int n = 0; start < log.size(); ++n) {
+        std::size_t end = log.find('\n', start);
+        const std::size_t next = end == std::string::npos ? log.size() : end + 1;
+        if (end == std::string::npos) end = log.size();
+        const bool return_before = end > start && log[end - 1] == '\r' && end < log.size();
+        if (end < log.size() && !return_before) lf_lines += (lf_lines.empty() ? "" : ", ") + std::to_string(n);
+        if (return_before) --end;
+        lines += (n == 0 ? "\n" : ",\n") + Json(latin1_to_utf8(log.data() + start, end - start)).dump();
+        start = next;
+    }
+    EXPECT_TRUE(holds_at("\"log_lf_lines\": [", lf_lines + "],\n\"log_last_line_without_end\": true,\n" + lines + "\n]}\n"));
+}
+#endif
+
+// The escapes written piece by piece are the library's, for every byte.
+TEST(DumpProgram, TextIsEscapedAsTheLibraryEscapesIt) {
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        char written[8];
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&byte);
+        const std::string piece(written, put_latin1_json_chars(written, bytes, 1));
+        EXPECT_EQ("\"" + piece + "\"", Json(latin1_to_utf8(&byte, 1)).dump()) << b;
+    }
+}
+
+// A clean world's dump reads as it always has: the members that carry what
+// only a damaged world holds are not there.  The reference is the dump of
+// this world by krvdump before they came.
+TEST(DumpProgram, ACleanWorldsDumpIsAsBefore) {
+    TempDir dir;
+    ASSERT_EQ(run_program(KRVCRE_PATH, {"777"}, "Highland\nWarden\ntide5\n", dir.path, {"KRV_TEST_CLOCK=1000000000"}).status, 0);
+    const RunResult run = run_dump(dir, {});
+    ASSERT_EQ(run.status, 0);
+    EXPECT_EQ(sha256_hex(run.out), "6925b00e3c3e89e0563bd61749dbf10421d1579958c699bd88a686fd1ae1f8a2");
+}
+
+// --secrets asks the deity's password as krvprt asks it, and only then
+// adds the stored bytes.
+TEST(DumpProgram, SecretsNeedTheDeitysPassword) {
+    TempDir dir;
+    const DumpWorld w = handmade_world();
+    write_dump_world(dir, w);
+    const RunResult wrong = run_program(KRVDUMP_PATH, {"--secrets"}, "tide6\n", dir.path);
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(wrong.out, "");
+    EXPECT_EQ(wrong.err, "\nPlease enter the password. *****\nHey!  No cheating!  I just marked you down, buddy.\n");
+
+    const RunResult right = run_program(KRVDUMP_PATH, {"nations", "--secrets"}, "tide5\n", dir.path);
+    ASSERT_EQ(right.status, 0) << right.err;
+    EXPECT_EQ(right.err, "\nPlease enter the password. *****");
+    const json doc = json::parse(right.out);
+    for (int n = 0; n < country_count; ++n) {
+        const NationRecord& nation = w.world.nations[n];
+        EXPECT_EQ(doc["nations"][n]["stored_password"], hex_bytes(std::string(nation.password, sizeof nation.password))) << n;
+    }
+    // A deity without a password is asked nothing.
+    TempDir open;
+    FixtureWorld world;
+    world.nations[0] = make_nation("Open", "Door", "");
+    write_world_files(open, world);
+    const RunResult asked_nothing = run_program(KRVDUMP_PATH, {"--secrets", "nations"}, "", open.path);
+    EXPECT_EQ(asked_nothing.status, 0);
+    EXPECT_EQ(asked_nothing.err, "");
+}
 
 // The dump writes single digits by hand and every other number through
 // std::to_chars; all must read exactly as std::to_string writes them, at the

@@ -128,6 +128,21 @@ bool any_world_file_listed() {
     return false;
 }
 
+void end_world_change() {
+    for (StagedWorldFile& file : change.files) {
+        if (file.handle >= 0) file_close(file.handle);
+        file.handle = -1;
+    }
+    staging_finish();
+    // Newest first: the lock's file, then the folder.
+    for (auto made = change.made_entries.rbegin(); made != change.made_entries.rend(); ++made) remove_cleanup_path(*made);
+    change.made_entries.clear();
+    if (change.handle >= 0) file_close(change.handle);
+    change.handle = -1;
+    unlock_world(change.making_lock);
+    change.making_lock = -1;
+}
+
 ChangeResult examine_replaced_name(const std::string& shown_name, const EntryStatus& status, bool refuse_existing,
                                    unsigned& mode) {
     mode = new_file_mode();

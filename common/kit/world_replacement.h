@@ -71,6 +71,13 @@ ChangeResult write_staged_file(int kind, const void* bytes, std::size_t count);
 // the folder is kept.
 ChangeResult put_staged_files_in_place();
 
+// Ends a change for a program that goes on after it (a test or fuzz target
+// that replaces a world again in the same process): the staged files'
+// handles closed, whatever is still staged removed (and the world's folder,
+// when the change made it and did not succeed), the making lock released.
+// A program that ends after its change need not call it.
+void end_world_change();
+
 // What a name holds, refused when it may not be replaced (refuse_existing,
 // or no regular file or link); mode gets the permission bits the new file
 // takes.  For a file that is not one of the world's (a trial world).

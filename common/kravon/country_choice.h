@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <kravon/records.h>
+
 // The exit status of a refused choice, a wrong password or a refused argument.
 constexpr int exit_choice_refused = 1;
 
@@ -29,6 +31,13 @@ void print_player_list(std::FILE* out);
 // (the "No cheating" text on the printout stream) or the password is wrong
 // (the same text on the console).
 int16_t country_choice(const ChoiceStreams& streams);
+
+// The password question of the choice for one country: when its stored
+// password is not empty, the prompt on the console, the typed keys (a star
+// each on the printout stream) masked and compared with it.  false after a
+// wrong one, with the "No cheating" text on the console.  A program that
+// asks only for the deity's password (krvdump --secrets) asks it this way.
+bool password_accepted(const NationRecord& nation, const ChoiceStreams& streams);
 
 // The country that the last command-line argument names, read from its
 // leading decimal digits; -1 when it does not begin with a digit or names no

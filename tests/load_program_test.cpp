@@ -1,0 +1,284 @@
+// The real krvload: its errors (each kind once, with the line, column and
+// path it names), its refusal of a world without --replace, the passwords
+// of a new world, a replacement of some files only, and the faults that
+// must leave the old world as it was.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <kravon/version.h>
+
+#include "load_support.h"
+#include "printout_fixture.h"
+
+namespace {
+
+// "line:column" of the byte at `at`, as an editor counts them (the documents here are ASCII).
+std::string position_at(const std::string& document, std::size_t at) {
+    int line = 1;
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < at; ++i) {
+        if (document[i] == '\n') {
+            ++line;
+            line_start = i + 1;
+        }
+    }
+    return std::to_string(line) + ":" + std::to_string(at - line_start + 1);
+}
+
+// The same for the first character of the occurrence-th needle (from 1).
+std::string position_of(const std::string& document, const std::string& needle, int occurrence = 1) {
+    std::size_t at = document.find(needle);
+    for (int k = 1; k < occurrence && at != std::string::npos; ++k) at = document.find(needle, at + 1);
+    return at == std::string::npos ? "(not in the document)" : position_at(document, at);
+}
+
+std::string ship_json(int number, const std::string& extra = "", const std::string& owner = "1") {
+    return "{\"number\": " + std::to_string(number) + ", \"owner\": " + owner +
+           ", \"type\": 4, \"efficiency\": 90, \"fleet\": \"a\", \"x\": 10, \"y\": 20, \"cm\": 0, \"shells\": 0, "
+           "\"guns\": 0, \"planes\": 0, \"ore\": 0, \"gold\": 0, \"dollar_flag\": 0, \"reserved_15\": 0, "
+           "\"mobility\": 0, \"time_stamp\": 0, \"reserved_20\": 0" +
+           extra + "}";
+}
+
+std::string ships_document(const std::vector<std::string>& ships) {
+    std::string document = "{\"ships\": [";
+    for (std::size_t i = 0; i < ships.size(); ++i) document += (i == 0 ? "\n" : ",\n") + ships[i];
+    return document + "\n]}\n";
+}
+
+// The 777 world's own dump, for documents that differ from it in one place.
+struct DumpedWorld {
+    TempDir dir;
+    std::string document;
+    DumpedWorld() {
+        make_777_world(dir);
+        document = run_program(krvdump, {"all"}, "", dir.path).out;
+    }
+};
+
+// The document with one member's value of the record that begins with
+// record_start given as value instead.
+std::string with_value(std::string document, const std::string& record_start, const std::string& member,
+                       const std::string& value) {
+    const std::size_t record = document.find(record_start);
+    const std::size_t at = document.find("\"" + member + "\": ", record) + member.size() + 4;
+    document.replace(at, document.find_first_of(",}", at) - at, value);
+    return document;
+}
+
+std::string replaced_once(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+TEST(LoadErrors, EachKindIsNamedByLineColumnAndPathAndNothingChanges) {
+    DumpedWorld world;
+    const WorldFiles before = world_files(world.dir.path);
+    const std::string& dump = world.document;
+    const std::string designation_4021 = with_value(dump, "{\"x\": 61, \"y\": 45, ", "designation", "300");
+    const std::string name_of_12 = with_value(with_value(dump, "{\"x\": 12, \"y\": 0, ", "designation", "0"),
+                                              "{\"x\": 12, \"y\": 0, ", "designation_name", "\"capital\"");
+    const std::string x_of_3 = with_value(dump, "{\"x\": 3, \"y\": 0, ", "x", "4");
+    const std::string no_guns = ships_document({replaced_once(ship_json(0), "\"guns\": 0, ", "")});
+    const std::string unknown = ships_document({ship_json(0, ", \"colour\": 2")});
+    const std::string wrong_type = ships_document({ship_json(0, "", "\"one\"")});
+    std::string seven_nations = "{\"nations\": [\n";
+    for (int n = 0; n < 7; ++n) {
+        seven_nations += (n == 0 ? "" : ",\n") + std::string("{\"number\": ") + std::to_string(n) +
+                         ", \"name\": \"\", \"representative\": \"\", \"news_tag\": 0, \"flags\": 0, \"telegram_count\": 0, "
+                         "\"status\": 0, \"origin_x\": 0, \"origin_y\": 0, \"long_72\": 0, \"range_base\": 0.0, "
+                         "\"float_90\": 0.0, \"word_98\": 0, \"word_100\": 0, \"word_102\": 0, \"ships_owned\": 0}";
+    }
+    seven_nations += "\n]}\n";
+    const std::string syntax = "{\"ships\" []}";
+
+    struct ErrorCase {
+        const char* kind;
+        std::string document;
+        std::string position;
+        std::string words;
+    };
+    const ErrorCase cases[] = {
+        {"range", designation_4021, position_of(designation_4021, "300, \"designation_name\""),
+         "sectors[4021].designation: 300 is outside 0 … 255"},
+        {"type", wrong_type, position_of(wrong_type, "\"one\""), "ships[0].owner: \"one\" is not an integer"},
+        {"missing field", no_guns, position_of(no_guns, "{\"number\""), "ships[0]: missing guns"},
+        {"unknown member", unknown, position_of(unknown, "\"colour\""), "ships[0].colour: unknown member"},
+        {"record count", seven_nations, position_at(seven_nations, seven_nations.rfind('}')),
+         "nations: 7 records, but a world has 8"},
+        {"place", x_of_3, position_of(x_of_3, "4, \"y\": 0,"), "sectors[3].x: 4 is not this record's x (3)"},
+        {"people's member", name_of_12, position_of(name_of_12, "\"designation_name\": \"capital\""),
+         "sectors[12].designation_name: \"capital\" does not match designation 0 (sea)"},
+        {"syntax", syntax, position_of(syntax, "["), "syntax error while parsing object separator - unexpected '['; expected ':'"},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const RunResult run = load(world.dir, {"--replace", "-"}, c.document);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(split_lines(run.err).at(0), "krvload: -:" + c.position + ": " + c.words);
+        EXPECT_EQ(differences(before, world_files(world.dir.path)), "");
+    }
+}
+
+TEST(LoadErrors, TheFirstTenAreSaidAndTheReadingStops) {
+    DumpedWorld world;
+    const WorldFiles before = world_files(world.dir.path);
+    std::vector<std::string> ships;
+    for (int i = 0; i < 12; ++i) ships.push_back(ship_json(i, "", "300"));
+    const std::string document = ships_document(ships);
+    write_file(world.dir / "ships.json", document);
+    const RunResult run = load(world.dir, {"--replace", "ships.json"}, "");
+    EXPECT_EQ(run.status, 2);
+    const std::vector<std::string> lines = split_lines(run.err);
+    ASSERT_EQ(lines.size(), 11u) << run.err;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(lines[i], "krvload: ships.json:" + position_of(document, "300", i + 1) + ": ships[" + std::to_string(i) +
+                                "].owner: 300 is outside -128 … 127");
+    }
+    EXPECT_EQ(lines[10], "krvload: ships.json: stopped after 10 errors");
+    EXPECT_EQ(differences(before, world_files(world.dir.path)), "");
+}
+
+TEST(LoadWorld, AWorldHereIsRefusedWithoutReplace) {
+    DumpedWorld world;
+    const WorldFiles before = world_files(world.dir.path);
+    const RunResult run = load(world.dir, {}, world.document);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "krvload: .\\DATA already holds a world; --replace replaces it\n");
+    EXPECT_EQ(differences(before, world_files(world.dir.path)), "");
+}
+
+// Only the members the document gives replace their files; the others keep
+// every byte.
+TEST(LoadWorld, ReplaceChangesOnlyTheFilesTheDocumentGives) {
+    DumpedWorld world;
+    const WorldFiles before = world_files(world.dir.path);
+    const RunResult run = load(world.dir, {"--replace"}, ships_document({ship_json(0), ship_json(1, "", "-1")}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(differences(before, world_files(world.dir.path)), "changed: krvship\n");
+    ShipRecord ships[2];
+    ASSERT_EQ(read_file(world.dir / "DATA/krvship").size(), sizeof ships);
+    std::memcpy(ships, read_file(world.dir / "DATA/krvship").data(), sizeof ships);
+    EXPECT_EQ(ships[1].owner, -1);
+    EXPECT_EQ(ships[0].x, 10);
+}
+
+// A new world from a document without passwords: the country that has one
+// in the dump gets the empty one, with a warning; a typed password is
+// masked as the creator masks it; and every file the document does not give
+// is made empty.
+TEST(LoadWorld, ANewWorldsPasswordsAndEmptyFiles) {
+    DumpedWorld world;
+    std::string document = world.document;
+    // Country 1 gets a name and a password as typed.
+    document = replaced_once(document, "{\"number\": 1, \"name\": \"\", \"representative\": \"\", \"news_tag\": 0, \"has_password\": false,",
+                             "{\"number\": 1, \"name\": \"Fjordheim\", \"representative\": \"\", \"news_tag\": 0, \"password\": \"ab\",");
+    const std::size_t ships = document.find(",\n\"ships\"");
+    const std::string nations_and_sectors = document.substr(0, ships) + "}\n";
+    TempDir fresh;
+    const RunResult run = load(fresh, {}, nations_and_sectors);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "krvload: warning: country 0 (Highland) gets the empty password: the document gives none\n");
+    const WorldFiles made = world_files(fresh.path);
+    EXPECT_EQ(made.size(), 15u);
+    for (const auto& [name, bytes] : made) {
+        if (name != "krvnat" && name != "krvsect") {
+            EXPECT_EQ(bytes, "") << name;
+        }
+    }
+    EXPECT_EQ(made.at("krvsect"), world_files(world.dir.path).at("krvsect"));
+    NationRecord nations[country_count];
+    std::memcpy(nations, made.at("krvnat").data(), sizeof nations);
+    EXPECT_EQ(nations[0].password[0], 0);
+    EXPECT_EQ(std::string(nations[1].password, 3), std::string({static_cast<char>('a' ^ password_mask), static_cast<char>('b' ^ password_mask), '\0'}));
+
+    // Without nations or sectors there is no new world, and nothing is made.
+    TempDir nothing;
+    const RunResult refused = load(nothing, {}, ships_document({ship_json(0)}));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(has(refused.err, ": nations: missing: a new world needs them\n")) << refused.err;
+    EXPECT_TRUE(has(refused.err, ": sectors: missing: a new world needs them\n")) << refused.err;
+    EXPECT_TRUE(std::filesystem::is_empty(nothing.path));
+
+    // A has_password that the password does not bear out is caught.
+    const std::string liar = replaced_once(nations_and_sectors, "\"password\": \"ab\",", "\"password\": \"\", \"has_password\": true,");
+    TempDir caught;
+    const RunResult wrong = load(caught, {}, liar);
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_TRUE(has(wrong.err, "nations[1].has_password: true does not match the password it gets (none)")) << wrong.err;
+
+    // A password that cannot be stored is refused without being shown.
+    for (const std::string& member : {std::string("\"password\": \"toolong\""), std::string("\"stored_password\": \"toolong\"")}) {
+        const RunResult shown = load(caught, {}, replaced_once(nations_and_sectors, "\"password\": \"ab\"", member));
+        EXPECT_EQ(shown.status, 2);
+        EXPECT_TRUE(has(shown.err, "nations[1].")) << shown.err;
+        EXPECT_FALSE(has(shown.err, "toolong")) << shown.err;
+    }
+}
+
+// A signal before the moves leaves the old world; once the moves have
+// begun the signal waits for them, and the new world stands whole.  A file
+// size limit fails the write, and the old world stays.
+TEST(LoadFaults, SignalsAndAFileSizeLimitLeaveOneWholeWorld) {
+    DumpedWorld world;
+    const WorldFiles before = world_files(world.dir.path);
+    // The new world differs from the old in its ship file and its sectors.
+    std::string sectors_too = replaced_once(world.document, "\"ships\": [],", "\"ships\": [\n" + ship_json(0) + "\n],");
+    sectors_too = replaced_once(sectors_too, "{\"x\": 5, \"y\": 0, \"owner\": 0,", "{\"x\": 5, \"y\": 0, \"owner\": 3,");
+    write_file(world.dir / "new.json", sectors_too);
+
+    for (const char* stage : {"locked", "checked"}) {
+        PausedRun run = start_paused(krvload, {"--replace", "new.json"}, "", world.dir.path, {}, stage);
+        ASSERT_TRUE(run.stopped) << stage;
+        EXPECT_EQ(finish_paused(run, SIGTERM), 128 + SIGTERM) << stage;
+        EXPECT_EQ(differences(before, world_files(world.dir.path)), "") << stage;
+    }
+
+    RunLimits limits;
+    limits.file_size_limit = 100000;  // below the sector file's 247,808 bytes
+    const RunResult limited = run_program_limited(krvload, {"--replace", "new.json"}, "", world.dir.path, {}, limits);
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_EQ(limited.err, "krvload: cannot write .\\DATA\\krvsect: File too large; nothing was changed\n");
+    EXPECT_EQ(differences(before, world_files(world.dir.path)), "");
+
+    PausedRun moving = start_paused(krvload, {"--replace", "new.json"}, "", world.dir.path, {}, "moving");
+    ASSERT_TRUE(moving.stopped);
+    EXPECT_EQ(finish_paused(moving, SIGTERM), 0);
+    EXPECT_EQ(differences(before, world_files(world.dir.path)), "changed: krvsect\nchanged: krvship\n");
+    EXPECT_EQ(world_files(world.dir.path).at("krvsect")[5 * sizeof(SectorRecord)], 3);
+}
+
+TEST(LoadProgram, HelpAndVersionAloneAreAnsweredOnStandardOutput) {
+    struct Case {
+        const std::string* program;
+        const char* word;
+        std::string start;
+    };
+    const Case cases[] = {
+        {&krvload, "--version", std::string("krvload (Kravon administration kit) ") + kit_version + "\n"},
+        {&krvdump, "--version", std::string("krvdump (Kravon administration kit) ") + kit_version + "\n"},
+        {&krvload, "--help", "Usage: krvload [--replace] [FILE | -]\n"},
+        {&krvdump, "--help", "Usage: krvdump [--secrets] [nations|sectors|ships|news|telegrams|all]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.program + " " + c.word);
+        TempDir dir;
+        const RunResult run = run_program(*c.program, {c.word}, "", dir.path);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.rfind(c.start, 0), 0u) << run.out;
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path));
+    }
+    // Anywhere else the words are the programs' usage errors.
+    TempDir dir;
+    EXPECT_EQ(run_program(krvload, {"--replace", "--help"}, "", dir.path).err, "usage: krvload [--replace] [FILE | -]\n");
+    EXPECT_EQ(run_program(krvdump, {"all", "--version"}, "", dir.path).status, 2);
+}
