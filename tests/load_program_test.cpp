@@ -242,12 +242,15 @@ TEST(LoadFaults, SignalsAndAFileSizeLimitLeaveOneWholeWorld) {
         EXPECT_EQ(differences(before, world_files(world.dir.path)), "") << stage;
     }
 
+#ifndef _WIN32
+    // (Windows has no file size limit to set.)
     RunLimits limits;
     limits.file_size_limit = 100000;  // below the sector file's 247,808 bytes
     const RunResult limited = run_program_limited(krvload, {"--replace", "new.json"}, "", world.dir.path, {}, limits);
     EXPECT_EQ(limited.status, 1);
     EXPECT_EQ(limited.err, "krvload: cannot write .\\DATA\\krvsect: File too large; nothing was changed\n");
     EXPECT_EQ(differences(before, world_files(world.dir.path)), "");
+#endif
 
     PausedRun moving = start_paused(krvload, {"--replace", "new.json"}, "", world.dir.path, {}, "moving");
     ASSERT_TRUE(moving.stopped);

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include "dump_peak_memory.h"
+#endif
 #include "load_support.h"
 #include "printout_fixture.h"
 #include "reference_figures.h"
@@ -152,6 +154,7 @@ TEST(LoadRoundTrip, EveryFileComesBackByteForByte) {
     }
 }
 
+#ifndef _WIN32
 // Ten times the ships take ten times the document, but not more memory:
 // the document is read as it streams in and its records written as they come.
 TEST(LoadRoundTrip, AMillionShipsLoadInBoundedMemory) {
@@ -179,3 +182,4 @@ TEST(LoadRoundTrip, AMillionShipsLoadInBoundedMemory) {
     EXPECT_LT(peak[1], 64 * 1024);
     EXPECT_LT(peak[1] - peak[0], 4 * 1024) << peak[0] << " kB, then " << peak[1] << " kB";
 }
+#endif
