@@ -137,6 +137,17 @@ void close_handle(HANDLE& handle) {
     handle = nullptr;
 }
 
+// A program's start with these as its standard input, output and error.
+STARTUPINFOW with_standard_handles(HANDLE in, HANDLE out, HANDLE err) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    return startup;
+}
+
 // Starts the program with these standard handles; throws when it cannot.
 PROCESS_INFORMATION start_program(const std::string& program, const std::vector<std::string>& args,
                                   const std::string& cwd, const std::vector<std::string>& extra_env, HANDLE in,
@@ -147,12 +158,7 @@ PROCESS_INFORMATION start_program(const std::string& program, const std::vector<
     std::vector<wchar_t> command(line.begin(), line.end());
     command.push_back(L'\0');
     std::vector<wchar_t> environment = environment_block(extra_env);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
+    STARTUPINFOW startup = with_standard_handles(in, out, err);
     PROCESS_INFORMATION started{};
     const std::wstring folder = native_path(cwd);
     // Wine, busy with many programs at once, now and then fails a start with
@@ -536,12 +542,7 @@ const bool launcher_done = [] {
     const HANDLE out = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, share, &inherit, OPEN_EXISTING, 0, nullptr);
     SetConsoleCtrlHandler(launcher_lets_event_pass, TRUE);
     say_console_modes(in, out);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = in;
-    startup.hStdOutput = out;
-    startup.hStdError = out;
+    STARTUPINFOW startup = with_standard_handles(in, out, out);
     PROCESS_INFORMATION started{};
     std::vector<wchar_t> writable(line.begin(), line.end());
     writable.push_back(L'\0');
