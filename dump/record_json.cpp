@@ -23,7 +23,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <kravon/tables.h>
 
@@ -47,13 +49,59 @@ char* put(char* at, const char (&text)[N]) {
     return put(at, text, N - 1);
 }
 
-// name: a member name from a record table, lower-case ASCII with nothing to escape.
-void key(ObjectText& object, const char* name) {
-    if (!object.first) object.at = put(object.at, ", ");
+// A member's key as it stands in an object, with the separator before it:
+// '"name": ' for the first member, ', "name": ' for the others.  Each is
+// kept in a slot of a fixed size and copied whole, which the compiler does
+// without a call; only its length is taken into the object.
+constexpr std::size_t key_slot = 48;
+struct MemberKey {
+    char first[key_slot];
+    char later[key_slot];
+    uint8_t first_length;
+    uint8_t later_length;
+};
+
+void key(ObjectText& object, const MemberKey& member) {
+    static_assert(key_slot <= 64, "a key is copied whole into the object's room");
+    if (object.first) {
+        std::memcpy(object.at, member.first, key_slot);
+        object.at += member.first_length;
+    } else {
+        std::memcpy(object.at, member.later, key_slot);
+        object.at += member.later_length;
+    }
     object.first = false;
-    *object.at++ = '"';
-    object.at = put(object.at, name, std::strlen(name));
-    object.at = put(object.at, "\": ");
+}
+
+// name: a member name from a record table, lower-case ASCII with nothing to escape.
+MemberKey member_key(const char* name) {
+    MemberKey made{};
+    const std::string first = std::string("\"") + name + "\": ";
+    const std::string later = ", " + first;
+    if (later.size() > key_slot) std::abort();  // a field name longer than any the layouts have
+    std::memcpy(made.first, first.data(), first.size());
+    std::memcpy(made.later, later.data(), later.size());
+    made.first_length = static_cast<uint8_t>(first.size());
+    made.later_length = static_cast<uint8_t>(later.size());
+    return made;
+}
+
+// The keys of every record table's fields, made once: a world's sectors
+// carry some 200,000 of them.
+struct TableKeys {
+    std::vector<MemberKey> of[record_kind_count];
+};
+
+const std::vector<MemberKey>& keys_of(RecordKind kind) {
+    static const TableKeys keys = [] {
+        TableKeys made;
+        for (int k = 0; k < record_kind_count; ++k) {
+            const RecordTable& table = record_table(static_cast<RecordKind>(k));
+            for (int i = 0; i < table.field_count; ++i) made.of[k].push_back(member_key(table.fields[i].name));
+        }
+        return made;
+    }();
+    return keys.of[static_cast<int>(kind)];
 }
 
 
@@ -109,37 +157,37 @@ bool all_zero(const unsigned char* bytes, std::size_t count) {
     return true;
 }
 
-void add_hex(ObjectText& object, const char* name, const unsigned char* bytes, std::size_t count) {
-    key(object, name);
+void add_hex(ObjectText& object, const MemberKey& member, const unsigned char* bytes, std::size_t count) {
+    key(object, member);
     *object.at++ = '"';
     object.at = put_hex_bytes(object.at, bytes, count);
     *object.at++ = '"';
 }
 
 // One member of a record's object, with what it finds wrong added to damage.
-void put_field(ObjectText& object, const RecordField& field, const unsigned char* record, int32_t number,
-               const RecordContext& context, std::string& damage) {
+void put_field(ObjectText& object, const RecordField& field, const MemberKey& field_key,
+               const unsigned char* record, int32_t number, const RecordContext& context, std::string& damage) {
     const unsigned char* at = record + field.offset;
     const char* field_bytes = reinterpret_cast<const char*>(at);
     switch (field.kind) {
         case FieldKind::record_number:
-            key(object, field.name);
+            key(object, field_key);
             object.at = put_decimal(object.at, number);
             return;
         case FieldKind::sector_x:
         case FieldKind::sector_y:
-            key(object, field.name);
+            key(object, field_key);
             object.at = put_decimal(object.at, field.kind == FieldKind::sector_x ? number % world_width : number / world_width);
             return;
         case FieldKind::unsigned_number:
         case FieldKind::signed_number:
-            key(object, field.name);
+            key(object, field_key);
             object.at = put_decimal(object.at, record_number_at(record, field));
             return;
         case FieldKind::float_number: {
             float value;
             std::memcpy(&value, at, sizeof value);
-            key(object, field.name);
+            key(object, field_key);
             object.at = put(object.at, Json(value).dump());
             return;
         }
@@ -149,12 +197,12 @@ void put_field(ObjectText& object, const RecordField& field, const unsigned char
             if (std::isfinite(value)) return;
             // The bit pattern as a 32-bit number reads, most significant digit first.
             const unsigned char bits[4] = {at[3], at[2], at[1], at[0]};
-            add_hex(object, field.name, bits, sizeof bits);
+            add_hex(object, field_key, bits, sizeof bits);
             return;
         }
         case FieldKind::text: {
             bool terminated = false;
-            key(object, field.name);
+            key(object, field_key);
             object.at = put(object.at, Json(field_text(field_bytes, field.width, &terminated)).dump());
             if (!terminated) add_damage(damage, std::string(field.name) + " has no terminating zero");
             return;
@@ -162,15 +210,15 @@ void put_field(ObjectText& object, const RecordField& field, const unsigned char
         case FieldKind::text_after_zero: {
             const std::size_t length = strnlen(field_bytes, field.width);
             if (length + 1 >= field.width || all_zero(at + length + 1, field.width - length - 1)) return;
-            add_hex(object, field.name, at + length + 1, field.width - length - 1);
+            add_hex(object, field_key, at + length + 1, field.width - length - 1);
             return;
         }
         case FieldKind::character:
-            key(object, field.name);
+            key(object, field_key);
             object.at = put(object.at, table_texts().fleets[*at]);
             return;
         case FieldKind::byte_list:
-            key(object, field.name);
+            key(object, field_key);
             *object.at++ = '[';
             for (std::size_t i = 0; i < field.width; ++i) {
                 if (i > 0) object.at = put(object.at, ", ");
@@ -179,10 +227,10 @@ void put_field(ObjectText& object, const RecordField& field, const unsigned char
             *object.at++ = ']';
             return;
         case FieldKind::unnamed_bytes:
-            if (!all_zero(at, field.width)) add_hex(object, field.name, at, field.width);
+            if (!all_zero(at, field.width)) add_hex(object, field_key, at, field.width);
             return;
         case FieldKind::designation_name:
-            key(object, field.name);
+            key(object, field_key);
             if (*at < designation_count) {
                 object.at = put(object.at, table_texts().designation_names[*at]);
             } else {
@@ -192,7 +240,7 @@ void put_field(ObjectText& object, const RecordField& field, const unsigned char
             return;
         case FieldKind::type_name: {
             const auto type = static_cast<int8_t>(*at);
-            key(object, field.name);
+            key(object, field_key);
             if (type >= 0 && type < ship_type_count) {
                 object.at = put(object.at, table_texts().ship_type_names[type]);
             } else {
@@ -202,17 +250,17 @@ void put_field(ObjectText& object, const RecordField& field, const unsigned char
             return;
         }
         case FieldKind::has_password:
-            key(object, field.name);
+            key(object, field_key);
             object.at = *at != 0 ? put(object.at, "true") : put(object.at, "false");
             if (std::memchr(at, 0, field.width) == nullptr) add_damage(damage, "password has no terminating zero");
             return;
         case FieldKind::stored_password:
-            if (context.secrets) add_hex(object, field.name, at, field.width);
+            if (context.secrets) add_hex(object, field_key, at, field.width);
             return;
         case FieldKind::news_date: {
             int32_t stamp;
             std::memcpy(&stamp, at, sizeof stamp);
-            key(object, field.name);
+            key(object, field_key);
             object.at = put(object.at, Json(iso_utc(stamp)).dump());
             return;
         }
@@ -220,7 +268,7 @@ void put_field(ObjectText& object, const RecordField& field, const unsigned char
             NewsRecord item;
             std::memcpy(&item, record, sizeof item);
             std::string text;
-            key(object, field.name);
+            key(object, field_key);
             if (news_item_text(item, context.names, text, damage)) {
                 object.at = put(object.at, Json(text).dump());
             } else {
@@ -234,13 +282,86 @@ void put_field(ObjectText& object, const RecordField& field, const unsigned char
     }
 }
 
+// A sector as the table writes it when nothing about it needs more than
+// its named fields: the whole record read, a designation in the table, the
+// two spare bytes zero, a place inside the world.  Nearly every sector of a
+// world is such a one, and the table's walk over its fields costs more than
+// the text itself; this form spells the same members out with their keys
+// known at compile time.  The tests hold it against the table's form.
+template <std::size_t N>
+void literal_key(ObjectText& object, const char (&quoted)[N]) {
+    if (!object.first) object.at = put(object.at, ", ");
+    object.first = false;
+    object.at = put(object.at, quoted);
+}
+
+template <std::size_t N>
+void literal_number(ObjectText& object, const char (&quoted)[N], long long value) {
+    literal_key(object, quoted);
+    object.at = put_decimal(object.at, value);
+}
+
+template <std::size_t N, std::size_t M>
+void literal_bytes(ObjectText& object, const char (&quoted)[N], const uint8_t (&values)[M]) {
+    literal_key(object, quoted);
+    *object.at++ = '[';
+    for (std::size_t i = 0; i < M; ++i) {
+        if (i > 0) object.at = put(object.at, ", ");
+        object.at = put_decimal(object.at, values[i]);
+    }
+    *object.at++ = ']';
+}
+
+bool is_plain_sector(const SectorRecord& sector, int32_t number, long bytes_read) {
+    return bytes_read == static_cast<long>(sizeof sector) && number >= 0 && number < sector_count &&
+           sector.designation < designation_count && sector.spare_25 == 0 && sector.spare_29 == 0;
+}
+
+char* put_plain_sector_json(char* at, const SectorRecord& sector, int32_t number) {
+    ObjectText object{at + 1, true};
+    *at = '{';
+    literal_number(object, "\"x\": ", number % world_width);
+    literal_number(object, "\"y\": ", number / world_width);
+    literal_number(object, "\"owner\": ", sector.owner);
+    literal_number(object, "\"designation\": ", sector.designation);
+    literal_key(object, "\"designation_name\": ");
+    object.at = put(object.at, table_texts().designation_names[sector.designation]);
+    literal_number(object, "\"efficiency\": ", sector.efficiency);
+    literal_number(object, "\"mineral\": ", sector.mineral);
+    literal_number(object, "\"gold\": ", sector.gold);
+    literal_number(object, "\"production\": ", sector.production);
+    literal_number(object, "\"mobility\": ", sector.mobility);
+    literal_number(object, "\"star_flag\": ", sector.star_flag);
+    literal_number(object, "\"dollar_flag\": ", sector.dollar_flag);
+    literal_bytes(object, "\"commodities\": ", sector.commodities);
+    literal_bytes(object, "\"deliveries\": ", sector.deliveries);
+    literal_number(object, "\"line_mark\": ", sector.line_mark);
+    literal_number(object, "\"reserved_24\": ", sector.reserved_24);
+    literal_number(object, "\"elevation\": ", sector.elevation);
+    literal_number(object, "\"ships_here\": ", sector.ships_here);
+    literal_number(object, "\"reserved_30\": ", sector.reserved_30);
+    *object.at++ = '}';
+    return object.at;
+}
+
 }  // namespace
 
 int64_t record_number_at(const unsigned char* record, const RecordField& field) {
     // The field's bytes as the low bytes of a 32-bit number (the host is
     // little-endian, as the records are), sign-extended from its top bit.
     uint32_t raw = 0;
-    std::memcpy(&raw, record + field.offset, field.width);
+    // Copies of a fixed size, which need no call.
+    switch (field.width) {
+        case 1: raw = record[field.offset]; break;
+        case 2: {
+            uint16_t half;
+            std::memcpy(&half, record + field.offset, sizeof half);
+            raw = half;
+            break;
+        }
+        case 4: std::memcpy(&raw, record + field.offset, sizeof raw); break;
+        default: std::memcpy(&raw, record + field.offset, field.width); break;
+    }
     if (field.kind != FieldKind::signed_number) return raw;
     const int unused = 32 - 8 * field.width;
     return static_cast<int32_t>(raw << unused) >> unused;
@@ -248,6 +369,16 @@ int64_t record_number_at(const unsigned char* record, const RecordField& field) 
 
 char* put_record_json(char* at, RecordKind kind, const unsigned char* record, int32_t number, long bytes_read,
                       const RecordContext& context) {
+    if (kind == RecordKind::sector) {
+        SectorRecord sector;
+        std::memcpy(&sector, record, sizeof sector);
+        if (is_plain_sector(sector, number, bytes_read)) return put_plain_sector_json(at, sector, number);
+    }
+    return put_record_json_by_table(at, kind, record, number, bytes_read, context);
+}
+
+char* put_record_json_by_table(char* at, RecordKind kind, const unsigned char* record, int32_t number,
+                               long bytes_read, const RecordContext& context) {
     const RecordTable& table = record_table(kind);
     std::string damage;
     const bool cut_off = bytes_read < static_cast<long>(table.size);
@@ -260,13 +391,16 @@ char* put_record_json(char* at, RecordKind kind, const unsigned char* record, in
     }
     ObjectText object{at + 1, true};
     *at = '{';
-    for (int i = 0; i < table.field_count; ++i) put_field(object, table.fields[i], record, number, context, damage);
+    const std::vector<MemberKey>& keys = keys_of(kind);
+    for (int i = 0; i < table.field_count; ++i) put_field(object, table.fields[i], keys[i], record, number, context, damage);
     if (cut_off) {
-        key(object, "cut_off");
+        static const MemberKey cut_off_key = member_key("cut_off");
+        key(object, cut_off_key);
         object.at = put_decimal(object.at, bytes_read);
     }
     if (!damage.empty()) {
-        key(object, "damaged");
+        static const MemberKey damaged_key = member_key("damaged");
+        key(object, damaged_key);
         object.at = put(object.at, Json(damage).dump());
     }
     *object.at++ = '}';

@@ -48,6 +48,10 @@ struct RecordContext {
 // record's number in its file.
 char* put_record_json(char* at, RecordKind kind, const unsigned char* record, int32_t number, long bytes_read,
                       const RecordContext& context);
+// The same object as the record table writes it, field by field: the rule
+// that put_record_json's fast form for a plain sector is held against.
+char* put_record_json_by_table(char* at, RecordKind kind, const unsigned char* record, int32_t number,
+                               long bytes_read, const RecordContext& context);
 
 // value in decimal at `at` (20 bytes of room), as std::to_chars writes it;
 // returns the end.

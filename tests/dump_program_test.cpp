@@ -14,7 +14,9 @@
 #include <cmath>
 #include <cstring>
 #include <iostream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -547,5 +549,48 @@ TEST(DumpFormat, DecimalsReadAsToStringWritesThem) {
         EXPECT_EQ(std::string(text + 1, end), expected) << value;
         EXPECT_EQ(text[0], '#') << value;
         EXPECT_EQ(*end, '#') << value;
+    }
+}
+
+// The plain sector's fast form against the table's, field by field, on
+// random sectors and on the edge values of every field; a sector that is not
+// plain (a spare byte set, a designation outside the table, a cut-off or
+// surplus record) is written by the table either way.
+TEST(DumpFormat, PlainSectorsReadAsTheTableWritesThem) {
+    std::mt19937 random(1234);
+    std::vector<SectorRecord> sectors;
+    for (int i = 0; i < 3000; ++i) {
+        SectorRecord sector;
+        auto* bytes = reinterpret_cast<unsigned char*>(&sector);
+        for (std::size_t b = 0; b < sizeof sector; ++b) bytes[b] = static_cast<unsigned char>(random());
+        if (i % 3 != 0) {
+            sector.designation = static_cast<uint8_t>(sector.designation % designation_count);
+            sector.spare_25 = 0;
+            sector.spare_29 = 0;
+        }
+        sectors.push_back(sector);
+    }
+    SectorRecord high;
+    std::memset(&high, 0xFF, sizeof high);
+    high.designation = designation_count - 1;
+    high.spare_25 = 0;
+    high.spare_29 = 0;
+    sectors.push_back(high);
+    sectors.push_back(SectorRecord{});
+    const RecordContext context{nullptr, false};
+    const int32_t numbers[] = {0, 87, 88, 7743, 7744};
+    const long lengths[] = {32, 31};
+    for (std::size_t i = 0; i < sectors.size(); ++i) {
+        const auto* record = reinterpret_cast<const unsigned char*>(&sectors[i]);
+        const int32_t number = numbers[i % 5];
+        const long length = i % 7 == 0 ? lengths[1] : lengths[0];
+        std::vector<char> fast(record_text_room);
+        std::vector<char> by_table(record_text_room);
+        char* fast_end = put_record_json(fast.data(), RecordKind::sector, record, number, length, context);
+        char* table_end =
+            put_record_json_by_table(by_table.data(), RecordKind::sector, record, number, length, context);
+        ASSERT_EQ(std::string(fast.data(), static_cast<std::size_t>(fast_end - fast.data())),
+                  std::string(by_table.data(), static_cast<std::size_t>(table_end - by_table.data())))
+            << i;
     }
 }
