@@ -93,9 +93,7 @@ WorldReading open_one(const WorldReader& reader, int kind, OpenWorld& world) {
     }
     world.handle[kind] = opened.handle;
     world.missing[kind] = false;
-    const int64_t end = file_seek(opened.handle, 0, SeekFrom::end);
-    file_seek(opened.handle, 0, SeekFrom::start);
-    world.size[kind] = end < 0 ? 0 : end;
+    world.size[kind] = opened.size;
     return WorldReading::done;
 }
 

@@ -50,6 +50,7 @@ struct OpenedDataFile {
     int handle;               // the handle, or -1
     int error;                // the error number of a failed open (ENOENT: the file is missing), else 0
     const char* not_regular;  // for a file that exists but is no regular file: what it is ("a directory", ...)
+    int64_t size = 0;         // the size of the opened file in bytes, as the open found it
 };
 OpenedDataFile open_data_file(const std::string& host_path, bool for_update = false);
 // The reason of a failed open in words: the system's text for the error, or

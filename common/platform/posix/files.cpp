@@ -236,5 +236,5 @@ OpenedDataFile open_data_file(const std::string& host_path, bool for_update) {
         return {-1, 0, data_file_kind(info.st_mode)};
     }
     fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
-    return {handle, 0, nullptr};
+    return {handle, 0, nullptr, static_cast<int64_t>(info.st_size)};
 }

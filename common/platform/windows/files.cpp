@@ -378,7 +378,9 @@ OpenedDataFile open_data_file(const std::string& host_path, bool for_update) {
         CloseHandle(handle);
         return {-1, 0, data_file_kind(kind)};
     }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle, &size)) size.QuadPart = 0;
     const int number = handle_number(handle);
     if (number < 0) return {-1, saved_error, nullptr};
-    return {number, 0, nullptr};
+    return {number, 0, nullptr, static_cast<int64_t>(size.QuadPart)};
 }
