@@ -1102,15 +1102,16 @@ struct Events {
     bool number_unsigned(ParsedJson::number_unsigned_t n) {
         Value v = scalar(Got::integer);
         if (n > static_cast<uint64_t>(INT64_MAX)) {
+            // Shown as it was written, as a float's text is.
+            static std::string text;
+            text = std::to_string(n);
             v.got = Got::floating;
             v.beyond_int64 = true;
             v.number = static_cast<double>(n);
+            v.text = &text;
         } else {
             v.integer = static_cast<int64_t>(n);
         }
-        static std::string text;
-        text = std::to_string(n);
-        v.text = &text;
         return loader.value(v);
     }
     bool number_float(ParsedJson::number_float_t x, const std::string& s) {
