@@ -2,8 +2,10 @@
 
 #include <kit/program_info.h>
 
-
 PrintoutStreams printout_streams = {stdout, stderr};
+
+WorldReader printout_reader() { return {"krvprt", printout_streams.console, printout_streams.printout}; }
+
 char* map_buffer = nullptr;
 int32_t heap_block_limit = -1;
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include <kravon/record_access.h>
+#include <kravon/world_reading.h>
 
 constexpr int exit_done = 0;
 // 1, a refused country key, password or argument, is the country choice's
@@ -31,6 +32,10 @@ struct PrintoutStreams {
     std::FILE* console;
 };
 extern PrintoutStreams printout_streams;
+
+// The world reader as the printout uses it: "krvprt" in front of its lines,
+// on the printout's console, "Ooops" on the printout.
+WorldReader printout_reader();
 
 // One character per sector of the frame, painted by the country map.
 extern char* map_buffer;

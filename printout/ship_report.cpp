@@ -40,7 +40,6 @@
 #include "printout_state.h"
 #include <kravon/record_access.h>
 #include <kit/output_buffer.h>
-#include "world_loading.h"
 #include <kravon/tables.h>
 
 ShipRecord current_ship = {};

@@ -36,8 +36,6 @@ int status_of(WorldReading reading) {
 
 }  // namespace
 
-WorldReader printout_reader() { return {"krvprt", printout_streams.console, printout_streams.printout}; }
-
 int open_data_files() {
     bool wanted[world_file_count] = {};
     for (int kind : opened_files) wanted[kind] = true;

@@ -11,10 +11,6 @@
 // ship_file.
 extern OpenWorld printout_world;
 
-// The world reader as the printout uses it: "krvprt" in front of its lines,
-// on the printout's console, "Ooops" on the printout.
-WorldReader printout_reader();
-
 // Opens the nation, sector and ship files, in that order, for reading only
 // (see world_reading.h: a file that exists but cannot be read ends the run
 // with exit_record_unreadable).

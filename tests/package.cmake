@@ -34,3 +34,11 @@ krv_add_test(program_info_tests program_info_test.cpp)
 target_compile_definitions(program_info_tests PRIVATE KRVCRE_PATH="$<TARGET_FILE:krvcre_tested>"
   KRVPRT_PATH="$<TARGET_FILE:krvprt_tested>")
 add_dependencies(program_info_tests krvcre_tested krvprt_tested)
+
+# The layout's rules on includes: no program folder includes another's, and
+# no two modules include each other.  A check of the sources, so once is
+# enough: the Windows build leaves it to the Linux one.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME include_graph
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -P ${CMAKE_CURRENT_SOURCE_DIR}/include_graph.cmake)
+endif()

@@ -228,7 +228,10 @@ TEST(FastForms, DecimalsMatchPrintf) {
         for (const int64_t value : values) {
             EXPECT_EQ(buffered_text([&] { put_decimal(value, width); }), printf_text("%*" PRId64, value, width))
                 << value << " in " << width;
-            EXPECT_EQ(buffered_text([&] { put_decimal_left(value, width); }), printf_text("%-*" PRId64, value, width))
+            const auto put_decimal_left = [&] {
+                output_advance(decimal_left_at(output_cursor(static_cast<std::size_t>(width) + 24), value, width));
+            };
+            EXPECT_EQ(buffered_text(put_decimal_left), printf_text("%-*" PRId64, value, width))
                 << value << " in " << width;
         }
     }

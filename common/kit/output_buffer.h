@@ -135,6 +135,3 @@ inline char* output_cursor(std::size_t count) {
 inline void output_advance(char* end) { output_buffer.used = static_cast<std::size_t>(end - output_buffer.bytes); }
 
 inline void put_decimal(int64_t value, int width) { output_advance(decimal_at(output_cursor(static_cast<std::size_t>(width) + 24), value, width)); }
-inline void put_decimal_left(int64_t value, int width) {
-    output_advance(decimal_left_at(output_cursor(static_cast<std::size_t>(width) + 24), value, width));
-}
