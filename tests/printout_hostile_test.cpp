@@ -135,11 +135,15 @@ TEST(PrintoutHostile, DataFilesThatCannotBeReadEndWithStatus3) {
         }
     }
 
-    // No descriptor left: which of the folder and the files meets the limit
-    // depends on what the test runner leaves open, but one of them must.
+    // No descriptor left: the program starts with its three standard streams
+    // and room for two more, whatever the shell that ran the tests held; the
+    // world's folder and its first file take them, and the next file meets
+    // the limit.
     TempDir dir;
     write_world_files(dir, hostile_world());
-    const RunResult run = run_shaped(dir, "ulimit -n 5; exec \"$0\"", "0tide5\n");
+    RunLimits five;
+    five.descriptor_limit = 5;
+    const RunResult run = run_shaped(dir, "exec \"$0\"", "0tide5\n", KRVPRT_PATH, five);
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_TRUE(has(run.err, "krvprt: cannot read .\\DATA")) << run.err;
     EXPECT_TRUE(has(run.err, ": Too many open files\n")) << run.err;

@@ -84,6 +84,11 @@ struct RunLimits {
     bool as_nobody = false;
     bool sigpipe_ignored = false;  // with stdout_reader_gone: SIGPIPE ignored, so writes fail with EPIPE
     bool stdout_closed = false;    // standard output closed when the program starts
+    // The most descriptors the program may hold (RLIMIT_NOFILE), -1 for no
+    // limit.  With a limit the child first closes every descriptor beyond
+    // 0-2 that it inherited, so that the same limit leaves the program the
+    // same room whatever the shell that ran the tests held open.
+    int descriptor_limit = -1;
 };
 RunResult run_program_limited(const std::string& program, const std::vector<std::string>& args,
                               const std::string& input, const std::string& cwd,

@@ -126,6 +126,15 @@ void apply_limits(const RunLimits& limits) {
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(125);
     }
     if (limits.umask >= 0) umask(static_cast<mode_t>(limits.umask));
+    if (limits.descriptor_limit >= 0) {
+        // Only the three standard streams stay: what a terminal, an IDE or
+        // script(1) left open in the shell that started ctest goes.
+        if (close_range(3, ~0U, 0) != 0) {
+            for (long fd = 3, end = sysconf(_SC_OPEN_MAX); fd < end; ++fd) close(static_cast<int>(fd));
+        }
+        rlimit limit{static_cast<rlim_t>(limits.descriptor_limit), static_cast<rlim_t>(limits.descriptor_limit)};
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(125);
+    }
     if (!limits.stdout_path.empty()) {
         const int out = open(limits.stdout_path.c_str(), O_WRONLY);
         if (out < 0 || dup2(out, 1) < 0) _exit(125);
