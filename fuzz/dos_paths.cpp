@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include <platform/files.h>
+
+#include "scratch_folder.h"
 
 namespace {
 
@@ -33,25 +33,20 @@ void make_file(const char* path) {
     std::fclose(file);
 }
 
-std::string tree;
-
-void remove_tree() {
-    std::error_code ignored;
-    std::filesystem::remove_all(tree, ignored);
-}
-
-void make_tree() {
-    char name[] = "/tmp/krvfuzz.XXXXXX";
-    if (mkdtemp(name) == nullptr || chdir(name) != 0) std::abort();
-    tree = name;
-    std::atexit(remove_tree);
-    for (const char* directory : {"DATA", "data", "Info", "Info/Deep", "empty"}) mkdir(directory, 0777);
+void make_tree(const std::string& tree) {
+    for (const char* directory : {"DATA", "data", "Info", "Info/Deep", "empty"}) {
+        if (mkdir((tree + "/" + directory).c_str(), 0777) != 0) std::abort();
+    }
     for (const char* file : {"DATA/krvsect", "DATA/KRVNAT", "data/KRVNAT", "data/logfile", "Info/x", "Info/Deep/Y",
                              "plain"}) {
-        make_file(file);
+        make_file((tree + "/" + file).c_str());
     }
-    if (symlink("nowhere", "DATA/dangling") != 0 || symlink("loop", "loop") != 0) std::abort();
+    if (symlink("nowhere", (tree + "/DATA/dangling").c_str()) != 0 || symlink("loop", (tree + "/loop").c_str()) != 0) {
+        std::abort();
+    }
 }
+
+std::string tree;
 
 // The name with every backslash a slash, runs of slashes made one, and
 // lower case: what the mapping may not change.
@@ -65,34 +60,17 @@ std::string shape(const std::string& path) {
     return result;
 }
 
-// The fuzzer writes what it finds to its current directory unless told
-// otherwise; that would be the tree, which goes at the end.  Findings go
-// where the run was started.
-void keep_findings_here(int* argc, char*** argv) {
-    static std::vector<std::string> added;
-    static std::vector<char*> arguments;
-    for (int i = 1; i < *argc; ++i) {
-        if (std::string((*argv)[i]).rfind("-artifact_prefix=", 0) == 0) return;
-    }
-    char here[4096];
-    if (getcwd(here, sizeof here) == nullptr) std::abort();
-    added.push_back(std::string("-artifact_prefix=") + here + "/");
-    arguments.assign(*argv, *argv + *argc);
-    arguments.insert(arguments.begin() + 1, added.back().data());
-    arguments.push_back(nullptr);
-    *argv = arguments.data();
-    *argc += 1;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    keep_findings_here(argc, argv);
-    make_tree();
+    make_fuzzer_paths_absolute(argc, argv);
+    tree = make_scratch_folder("krvfuzz-dos-paths", false);
+    make_tree(tree);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    enter_scratch_folder(tree);
     const std::string name(reinterpret_cast<const char*>(data), size);
     const std::string host = dos_path_to_host(name.c_str());
     require(host.find('\\') == std::string::npos);

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <string>
 
@@ -23,18 +22,13 @@
 
 #include "document_load.h"
 #include "old_world.h"
+#include "scratch_folder.h"
 
 namespace {
 
 std::FILE* nowhere = nullptr;
 std::string world_folder;
 std::string empty_folder;
-
-std::string make_folder_below(const char* pattern) {
-    std::string name = pattern;
-    if (mkdtemp(name.data()) == nullptr) std::abort();
-    return name;
-}
 
 void put_file(const std::string& path, const std::string& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -67,17 +61,10 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
     return files;
 }
 
-void remove_folders() {
-    std::error_code ignored;
-    std::filesystem::remove_all(world_folder, ignored);
-    std::filesystem::remove_all(empty_folder, ignored);
-}
-
 bool set_up() {
     nowhere = std::fopen("/dev/null", "w");
-    world_folder = make_folder_below("/tmp/krvfuzz-world-XXXXXX");
-    empty_folder = make_folder_below("/tmp/krvfuzz-empty-XXXXXX");
-    std::atexit(remove_folders);
+    world_folder = make_scratch_folder("krvfuzz-world", false);
+    empty_folder = make_scratch_folder("krvfuzz-empty", false);
     make_folder(world_folder + "/DATA", 0700);
     // A small world: two countries, one with a password, a few sectors of land.
     NationRecord nations[country_count] = {};
@@ -92,7 +79,7 @@ bool set_up() {
     put_file(world_folder + "/DATA/krvsect", sectors);
     put_file(world_folder + "/DATA/krvtel03", "\nBULLETIN:  Sat\r\n");
     put_file(world_folder + "/DATA/logfile", "World creation number = 5\r\n");
-    return true;
+    return nowhere != nullptr;
 }
 
 DocumentInput input;
@@ -101,9 +88,12 @@ NationRecord old_nations[country_count];
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    make_fuzzer_paths_absolute(argc, argv);
+    return set_up() ? 0 : 1;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    static const bool ready = set_up();
-    (void)ready;
     if (size == 0) return 0;
     const bool into_empty = (data[0] & 1) != 0;
     const std::string& folder = into_empty ? empty_folder : world_folder;

@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include <kit/output_buffer.h>
@@ -23,6 +22,7 @@
 
 #include "document.h"
 #include "document_load.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -32,30 +32,22 @@ constexpr int fuzzed_kinds[] = {nation_world_file, sector_world_file, ship_world
 std::FILE* nowhere = nullptr;
 std::string scratch;
 
-void remove_scratch() {
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
-}
-
-bool set_up() {
-    char folder[] = "/tmp/krvfuzz-round-trip-XXXXXX";
-    if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
-    scratch = folder;
-    std::atexit(remove_scratch);
-    make_folder("DATA", 0700);
-    nowhere = std::fopen("/dev/null", "w");
-    return true;
-}
-
 DocumentInput input;
 LoadedFiles loaded;
 OpenWorld world;
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    make_fuzzer_paths_absolute(argc, argv);
+    scratch = make_scratch_folder("krvfuzz-round-trip", false);
+    make_folder(scratch + "/DATA", 0700);
+    nowhere = std::fopen("/dev/null", "w");
+    return nowhere != nullptr ? 0 : 1;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    static const bool ready = set_up();
-    (void)ready;
+    enter_scratch_folder(scratch);
     std::string content[world_file_count];
     bool missing[world_file_count];
     for (bool& m : missing) m = true;

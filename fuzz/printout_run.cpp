@@ -9,7 +9,7 @@
 //   2 bytes       length of the nation file (little-endian), 0xFFFF: no file
 //   2 bytes       length of the ship file, 0xFFFF: no file
 //   the nation file, the ship file, and the rest is the sector file
-// The files are written into DATA/ of a scratch directory (on a memory file
+// The files are written into DATA/ of a scratch folder (on a memory file
 // system where one is mounted), the keys fed through the keyboard seam, and
 // every text of the run goes to a null stream.
 
@@ -26,6 +26,7 @@
 
 #include "printout_run.h"
 #include "printout_state.h"
+#include "scratch_folder.h"
 #include "world_loading.h"
 
 namespace {
@@ -62,15 +63,14 @@ void place_file(const char* path, const uint8_t* bytes, std::size_t count, bool 
     std::fclose(file);
 }
 
-void enter_scratch_directory() {
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/krvprt-fuzz-XXXXXX" : "/tmp/krvprt-fuzz-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0 || mkdir("DATA", 0700) != 0) std::abort();
-}
+std::string scratch;
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    enter_scratch_directory();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    make_fuzzer_paths_absolute(argc, argv);
+    scratch = make_scratch_folder("krvprt-fuzz", true);
+    if (mkdir((scratch + "/DATA").c_str(), 0700) != 0) std::abort();
     std::FILE* null_stream = std::fopen("/dev/null", "w");
     if (null_stream == nullptr) std::abort();
     printout_streams = {null_stream, null_stream};
@@ -78,6 +78,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    enter_scratch_folder(scratch);
     Input input{data, size};
     if (input.left == 0) return 0;
     const uint8_t shape = input.at[0];
