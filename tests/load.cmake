@@ -7,7 +7,6 @@ set_target_properties(krvload_tested PROPERTIES OUTPUT_NAME krvload RUNTIME_OUTP
 
 krv_add_test(load_tests load_round_trip_test.cpp load_program_test.cpp)
 target_link_libraries(load_tests PRIVATE krvloading krvprintout)
-target_compile_definitions(load_tests PRIVATE KRVLOAD_PATH="$<TARGET_FILE:krvload_tested>"
-  KRVDUMP_PATH="$<TARGET_FILE:krvdump>" KRVCRE_PATH="$<TARGET_FILE:krvcre_tested>"
-  KRV_TEST_WORLDS="${CMAKE_CURRENT_SOURCE_DIR}/worlds")
+krv_test_paths(load_tests KRVLOAD_PATH "$<TARGET_FILE:krvload_tested>" KRVDUMP_PATH "$<TARGET_FILE:krvdump>"
+  KRVCRE_PATH "$<TARGET_FILE:krvcre_tested>" KRV_TEST_WORLDS "${CMAKE_CURRENT_SOURCE_DIR}/worlds")
 add_dependencies(load_tests krvload_tested krvdump krvcre_tested)

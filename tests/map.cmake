@@ -8,9 +8,8 @@ set_target_properties(krvmap_tested PROPERTIES OUTPUT_NAME krvmap RUNTIME_OUTPUT
 # worlds, its pictures decoded with libpng.
 krv_add_test(map_tests map_program_test.cpp map_command_line_test.cpp map_trial_test.cpp map_palette_test.cpp)
 target_link_libraries(map_tests PRIVATE krvmapping krvprintout)
-target_compile_definitions(map_tests PRIVATE KRVMAP_PATH="$<TARGET_FILE:krvmap_tested>"
-  KRVPRT_PATH="$<TARGET_FILE:krvprt_tested>" KRVCRE_PATH="$<TARGET_FILE:krvcre_tested>"
-  KRV_TEST_WORLDS="${CMAKE_CURRENT_SOURCE_DIR}/worlds")
+krv_test_paths(map_tests KRVMAP_PATH "$<TARGET_FILE:krvmap_tested>" KRVPRT_PATH "$<TARGET_FILE:krvprt_tested>"
+  KRVCRE_PATH "$<TARGET_FILE:krvcre_tested>" KRV_TEST_WORLDS "${CMAKE_CURRENT_SOURCE_DIR}/worlds")
 add_dependencies(map_tests krvmap_tested krvprt_tested krvcre_tested)
 
 # The picture's zlib stream, held against zlib's own inflate.

@@ -31,8 +31,8 @@ target_compile_definitions(installed_headers_compile_alone PRIVATE
   $<TARGET_PROPERTY:krvcommon,INTERFACE_COMPILE_DEFINITIONS>)
 
 krv_add_test(program_info_tests program_info_test.cpp)
-target_compile_definitions(program_info_tests PRIVATE KRVCRE_PATH="$<TARGET_FILE:krvcre_tested>"
-  KRVPRT_PATH="$<TARGET_FILE:krvprt_tested>")
+krv_test_paths(program_info_tests KRVCRE_PATH "$<TARGET_FILE:krvcre_tested>"
+  KRVPRT_PATH "$<TARGET_FILE:krvprt_tested>")
 add_dependencies(program_info_tests krvcre_tested krvprt_tested)
 
 # The layout's rules on includes: no program folder includes another's, and

@@ -14,7 +14,6 @@ set(printout_test_sources
 )
 krv_add_test(printout_tests ${printout_test_sources})
 target_link_libraries(printout_tests PRIVATE krvprintout)
-target_compile_definitions(printout_tests PRIVATE KRVPRT_PATH="$<TARGET_FILE:krvprt_tested>")
-target_compile_definitions(printout_tests PRIVATE KRVCRE_PATH="$<TARGET_FILE:krvcre_tested>"
-  KRV_TEST_WORLDS="${CMAKE_CURRENT_SOURCE_DIR}/worlds")
+krv_test_paths(printout_tests KRVPRT_PATH "$<TARGET_FILE:krvprt_tested>" KRVCRE_PATH "$<TARGET_FILE:krvcre_tested>"
+  KRV_TEST_WORLDS "${CMAKE_CURRENT_SOURCE_DIR}/worlds")
 add_dependencies(printout_tests krvprt_tested krvcre_tested)

@@ -3,6 +3,6 @@
 # pseudo-terminal under job control (test builds, with the clock seam).
 krv_add_test(terminal_tests terminal_test.cpp console_input_test.cpp)
 target_link_libraries(terminal_tests PRIVATE krvprintout)
-target_compile_definitions(terminal_tests PRIVATE KRVCRE_PATH="$<TARGET_FILE:krvcre_tested>"
-  KRVPRT_PATH="$<TARGET_FILE:krvprt_tested>")
+krv_test_paths(terminal_tests KRVCRE_PATH "$<TARGET_FILE:krvcre_tested>"
+  KRVPRT_PATH "$<TARGET_FILE:krvprt_tested>")
 add_dependencies(terminal_tests krvcre_tested krvprt_tested)

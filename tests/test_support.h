@@ -7,6 +7,21 @@
 #include <string>
 #include <vector>
 
+// Where the programs under test and the fixtures lie: absolute paths into
+// the build and the source tree, which CMake writes into one generated
+// source of each test program (krv_test_paths in tests/CMakeLists.txt), so
+// that no other test source's compilation depends on where the tree lies
+// and a compiler cache serves every checkout alike.  A test program that
+// uses one it was not given does not link.
+extern const char krvcre_path[], krvprt_path[], krvmap_path[], krvdump_path[], krvload_path[];
+extern const char krv_test_worlds[];  // tests/worlds
+#define KRVCRE_PATH krvcre_path
+#define KRVPRT_PATH krvprt_path
+#define KRVMAP_PATH krvmap_path
+#define KRVDUMP_PATH krvdump_path
+#define KRVLOAD_PATH krvload_path
+#define KRV_TEST_WORLDS krv_test_worlds
+
 #ifdef _WIN32
 // A program of the kit ends with 128 + the number of the POSIX signal that
 // ends it the same way on every system (Ctrl-C 130, a reader gone 141), so
