@@ -234,6 +234,11 @@ TEST(CreatorProgram, CreamReplacesEveryFileKeepingNamesAndPermissions) {
     // A world copied from DOS in capitals is replaced under the same names.
     std::filesystem::rename(dir / "DATA/krvnat", dir / "DATA/KRVNAT");
     std::filesystem::rename(dir / "DATA/logfile", dir / "DATA/LOGFILE");
+    // The news file as the first creation made it, under the umask of
+    // whatever shell runs the tests.
+    struct stat made{};
+    ASSERT_EQ(stat((dir / "DATA/krvnews").c_str(), &made), 0);
+    const unsigned news_mode = made.st_mode & 07777;
     const RunResult run = create(dir, {"-cream", "4242"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
@@ -249,7 +254,7 @@ TEST(CreatorProgram, CreamReplacesEveryFileKeepingNamesAndPermissions) {
     stat((dir / "DATA/krvnews").c_str(), &news);
     EXPECT_EQ(sectors.st_mode & 07777, 0640u);
     EXPECT_EQ(telegram.st_mode & 07777, 0444u);
-    EXPECT_EQ(news.st_mode & 07777, 0644u);
+    EXPECT_EQ(news.st_mode & 07777, news_mode);
     // DATA holds the world's 15 files and of the creator's own only the
     // making lock's file.
     EXPECT_TRUE(path_exists(dir / "DATA/.krvlock"));
@@ -430,11 +435,15 @@ TEST(CreatorProgram, EndOfInputNeverHangs) {
 
 TEST(CreatorProgram, AnswersTypedAtATerminal) {
     TempDir dir;
+    // A terminal that takes the cursor-shape sequence, whatever TERM the
+    // shell that runs the tests has (none, under some CI runners).
+    std::vector<std::string> environment = fixed_clock;
+    environment.push_back("TERM=xterm");
     const TerminalRun run = run_in_terminal(krvcre, {"777"},
                                             {{"Name for Country 0? ", "Highland\r"},
                                              {"Representative's name? ", "Warden\r"},
                                              {"Enter password: ", "tide5\r"}},
-                                            dir.path, fixed_clock);
+                                            dir.path, environment);
     if (!run.started) GTEST_SKIP() << "no pseudo-terminal available";
     EXPECT_EQ(run.status, 0);
     // The names are echoed by the terminal; the password is not, one "*" per key instead, Enter included.

@@ -68,6 +68,9 @@ TEST(StagedMoves, AFailedMoveTakesBackThoseAlreadyMade) {
     EXPECT_EQ(read_file(dir / "third"), "in the way");
     remove_cleanup_paths();
     EXPECT_EQ(entries_of(dir.path), 2u);  // the staging folder is gone
+    // The staging ended as a maker ends it (end_world_change), so that the
+    // next world made in this process starts a staging folder of its own.
+    staging_finish();
     file_close(folder);
 }
 
