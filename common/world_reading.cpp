@@ -19,6 +19,7 @@
 #include <kravon/tables.h>
 #include <platform/files.h>
 #include <platform/folder_lock.h>
+#include <platform/privilege.h>
 
 // The one place the world's folder is named; every path of its files is
 // made from it.
@@ -83,9 +84,17 @@ int lock_for_reading(const WorldReader& reader, const std::string& folder) {
     return lock;
 }
 
-// Opens one file of the world: done also for a missing one.
-WorldReading open_one(const WorldReader& reader, int kind, OpenWorld& world) {
-    const OpenedDataFile opened = open_data_file(world.host_path[kind]);
+// The name of a file of the world inside its folder, as found there.
+std::string name_in_folder(const std::string& host_path) {
+    const std::size_t slash = host_path.rfind('/');
+    return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+}
+
+// Opens one file of the world inside its open folder: done also for a
+// missing one.  The first file open to others is kept for the warning.
+WorldReading open_one(const WorldReader& reader, int folder, unsigned folder_mode, int kind, OpenWorld& world,
+                      int& open_to_all) {
+    const OpenedDataFile opened = open_data_file_at(folder, name_in_folder(world.host_path[kind]));
     if (opened.handle < 0) {
         world.missing[kind] = opened.not_regular == nullptr && opened.error == ENOENT;
         if (world.missing[kind]) return WorldReading::done;
@@ -94,7 +103,54 @@ WorldReading open_one(const WorldReader& reader, int kind, OpenWorld& world) {
     world.handle[kind] = opened.handle;
     world.missing[kind] = false;
     world.size[kind] = opened.size;
+    if (open_to_all < 0 && open_to_others(folder_mode, opened.mode)) open_to_all = kind;
     return WorldReading::done;
+}
+
+// One warning, naming the first file of the world that every user of the
+// host can read or change, with the command that closes the whole world.
+void warn_open_to_others(const WorldReader& reader, const std::string& folder, int kind) {
+    std::fprintf(reader.console,
+                 "%s: warning: every user of this host may read or change %s; chmod -R o-rwx %s closes the world "
+                 "to them\n",
+                 reader.program, world_file_table[kind].path, name_in_folder(folder).c_str());
+}
+
+// The files of the world opened inside its folder, the folder already open
+// at handle, under the reading lock.
+WorldReading open_world_files(const WorldReader& reader, const bool* wanted, const std::string& folder, int handle,
+                              OpenWorld& world) {
+    const int lock = lock_for_reading(reader, folder);
+    if (lock < 0) {
+        // No folder is no world, which the caller says in its way.
+        if (errno == ENOENT) return WorldReading::done;
+        return report_unreadable_file(reader, world_folder_path, std::strerror(errno));
+    }
+    world.folder_found = true;
+    const EntryStatus folder_status = handle_status(handle);
+    int open_to_all = -1;
+    WorldReading result = WorldReading::done;
+    for (int kind = 0; kind < world_file_count && result == WorldReading::done; ++kind) {
+        const bool tells_world = kind == nation_world_file || kind == sector_world_file;
+        if (wanted != nullptr && !wanted[kind] && !tells_world) {
+            world.missing[kind] = false;
+            continue;
+        }
+        world.host_path[kind] = dos_path_to_host(world_file_table[kind].path);
+        if (wanted == nullptr || wanted[kind]) {
+            result = open_one(reader, handle, folder_status.mode, kind, world, open_to_all);
+        } else {
+            // Only looked at: whether there is a world here.
+            const EntryStatus status = entry_status_at(handle, name_in_folder(world.host_path[kind]));
+            world.missing[kind] = status.kind == EntryKind::missing;
+            if (open_to_all < 0 && status.kind == EntryKind::regular && open_to_others(folder_status.mode, status.mode)) {
+                open_to_all = kind;
+            }
+        }
+    }
+    unlock_world(lock);
+    if (result == WorldReading::done && open_to_all >= 0) warn_open_to_others(reader, folder, open_to_all);
+    return result;
 }
 
 void print_no_world(const WorldReader& reader) {
@@ -143,29 +199,29 @@ int32_t first_unknown_designation(const SectorRecord* sectors, int32_t records) 
 WorldReading open_world(const WorldReader& reader, const bool* wanted, OpenWorld& world) {
     reset(world);
     const std::string folder = dos_path_to_host(world_folder_path);
-    const int lock = lock_for_reading(reader, folder);
-    if (lock < 0) {
-        // No folder is no world, which the caller says in its way.
-        if (errno == ENOENT) return WorldReading::done;
-        return report_unreadable_file(reader, world_folder_path, std::strerror(errno));
-    }
-    world.folder_found = true;
+    // A reader installed setgid to the kit's group holds the group across
+    // the opens alone, and only for a folder of the group's: in anyone
+    // else's, a player's own for one, it would open the game's files
+    // through links to them beside a nation file whose passwords the player
+    // knows.  Every file is opened inside the folder that was looked at, so
+    // that no other folder can be put in its place by renaming.
+    const bool with_group = take_program_group();
+    const int handle = folder_open(folder);
+    const int error = file_last_error();
+    if (with_group && (handle < 0 || handle_status(handle).group != program_group())) set_program_group_aside();
     WorldReading result = WorldReading::done;
-    for (int kind = 0; kind < world_file_count && result == WorldReading::done; ++kind) {
-        const bool tells_world = kind == nation_world_file || kind == sector_world_file;
-        if (wanted != nullptr && !wanted[kind] && !tells_world) {
-            world.missing[kind] = false;
-            continue;
-        }
-        world.host_path[kind] = dos_path_to_host(world_file_table[kind].path);
-        if (wanted == nullptr || wanted[kind]) {
-            result = open_one(reader, kind, world);
-        } else {
-            // Only looked at: whether there is a world here.
-            world.missing[kind] = entry_status(world.host_path[kind]).kind == EntryKind::missing;
+    if (handle >= 0) {
+        result = open_world_files(reader, wanted, folder, handle, world);
+        file_close(handle);
+    } else if (error != ENOENT) {
+        result = report_unreadable_file(reader, world_folder_path, std::strerror(error));
+    }
+    if (with_group) {
+        const int aside = set_program_group_aside();
+        if (aside != 0 && result == WorldReading::done) {
+            result = report_unreadable_file(reader, world_folder_path, std::strerror(aside));
         }
     }
-    unlock_world(lock);
     if (result != WorldReading::done) close_world(world);
     return result;
 }

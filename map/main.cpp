@@ -124,6 +124,9 @@ int write_to_file(const Picture& picture, const std::string& path) {
 }
 
 int write_picture(const Picture& picture, const std::string& output) {
+    // Whatever the picture is written into is the user's: never with the
+    // kit's group, so that no picture lands where only the group may write.
+    if (!give_up_group(map_program_info)) return exit_output_unwritable;
     if (output == to_standard_output) return write_to_standard_output(picture);
     return write_to_file(picture, output);
 }
@@ -132,6 +135,8 @@ int write_picture(const Picture& picture, const std::string& output) {
 int draw_country(const MapOptions& options, char* program) {
     static MapWorld world;
     if (read_map_world(world) != WorldReading::done) return exit_record_unreadable;
+    // Nothing after the opens needs the kit's group.
+    if (!give_up_group(map_program_info)) return exit_record_unreadable;
     std::vector<char*> choice_arguments = {program};
     std::vector<std::string> words = options.operands;
     for (std::string& word : words) choice_arguments.push_back(word.data());
@@ -186,6 +191,10 @@ int draw_trial_worlds(const MapOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Installed setgid to the kit's group, krvmap holds it only across the
+    // opens of the world's files: the place of the picture is looked at, and
+    // trial worlds are read, with the user's own groups alone.
+    if (!set_group_aside(map_program_info)) return exit_record_unreadable;
     if (const int status = answer_help_or_version(argc, argv, map_program_info); status >= 0) return status;
     prepare_standard_streams();
     install_ending_signals();

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include <kit/program_info.h>
 #include <kravon/country_choice.h>
 
 #include "census.h"
@@ -22,6 +23,8 @@ constexpr char author_credit[] = "the Kravon administration team";
 int load_world() {
     int status = open_data_files();
     if (status != exit_done) return status;
+    // Nothing after the opens needs the kit's group.
+    if (!give_up_group(printout_program_info)) return exit_record_unreadable;
     std::fputs("\nLooking for memory... \n", printout_streams.console);
     status = obtain_world_memory();
     if (status == exit_done) status = load_sector_file();

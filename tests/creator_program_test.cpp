@@ -228,7 +228,8 @@ TEST(CreatorProgram, CreamReplacesEveryFileKeepingNamesAndPermissions) {
     ASSERT_EQ(create(dir, {"777"}).status, 0);
     write_file(dir / "DATA/krvtel05", "telegram");
     write_file(dir / "DATA/krvnews", "news");
-    chmod((dir / "DATA/krvsect").c_str(), 0640);
+    // A file keeps its bits, except those for others.
+    chmod((dir / "DATA/krvsect").c_str(), 0664);
     chmod((dir / "DATA/krvtel04").c_str(), 0444);  // a read-only telegram is replaced too
     write_file(dir / "DATA/krvtel04", "");
     // A world copied from DOS in capitals is replaced under the same names.
@@ -247,9 +248,9 @@ TEST(CreatorProgram, CreamReplacesEveryFileKeepingNamesAndPermissions) {
     stat((dir / "DATA/krvsect").c_str(), &sectors);
     stat((dir / "DATA/krvtel04").c_str(), &telegram);
     stat((dir / "DATA/krvnews").c_str(), &news);
-    EXPECT_EQ(sectors.st_mode & 07777, 0640u);
-    EXPECT_EQ(telegram.st_mode & 07777, 0444u);
-    EXPECT_EQ(news.st_mode & 07777, 0644u);
+    EXPECT_EQ(sectors.st_mode & 07777, 0660u);
+    EXPECT_EQ(telegram.st_mode & 07777, 0440u);
+    EXPECT_EQ(news.st_mode & 07777, 0600u);  // as the first creation made it
     // DATA holds the world's 15 files and of the creator's own only the
     // making lock's file.
     EXPECT_TRUE(path_exists(dir / "DATA/.krvlock"));

@@ -398,7 +398,7 @@ TEST(DumpProgram, UnreadableFileAndFailedOutputEndWithTheirStatus) {
 // ships are written as they are read.
 TEST(DumpProgram, ShipFileIsStreamedInBoundedMemory) {
     TempDir dir;
-    mkdir((dir / "DATA").c_str(), 0777);
+    mkdir((dir / "DATA").c_str(), 0700);
     // A world: its nation file, eight blank countries.
     write_file(dir / "DATA/krvnat", std::string(sizeof(NationRecord) * country_count, '\0'));
     long peak[2] = {};
@@ -424,7 +424,7 @@ TEST(DumpProgram, ShipFileIsStreamedInBoundedMemory) {
 // lines for the log, a line that spans blocks one string all the same.
 TEST(DumpProgram, TelegramFileAndLogAreStreamedInBoundedMemory) {
     TempDir dir;
-    mkdir((dir / "DATA").c_str(), 0777);
+    mkdir((dir / "DATA").c_str(), 0700);
     write_file(dir / "DATA/krvnat", std::string(sizeof(NationRecord) * country_count, '\0'));
     constexpr std::size_t size = 64u << 20;
     std::string telegram(size, '\0');

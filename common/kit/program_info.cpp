@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <platform/privilege.h>
 #include <platform/signals.h>
 #include <platform/streams.h>
 #include <kravon/version.h>
@@ -26,3 +27,17 @@ int end_program(int status) {
     if (status == exit_broken_pipe) end_by_broken_pipe();
     return status;
 }
+
+namespace {
+
+bool group_refused(const ProgramInfo& program, int error) {
+    if (error == 0) return false;
+    std::fprintf(stderr, "%s: cannot give up the group it was started with: %s\n", program.name, std::strerror(error));
+    return true;
+}
+
+}  // namespace
+
+bool set_group_aside(const ProgramInfo& program) { return !group_refused(program, set_program_group_aside()); }
+
+bool give_up_group(const ProgramInfo& program) { return !group_refused(program, give_up_program_group()); }

@@ -36,3 +36,13 @@ extern const ProgramInfo printout_program_info;
 // output_failed_exit with one line on standard error when the text could not
 // be written.
 int answer_help_or_version(int argc, char** argv, const ProgramInfo& program);
+
+// For the programs installed setgid to the kit's group (krvprt, krvmap,
+// platform/privilege.h).  First thing in main: the group set aside, so that
+// --help, --version and everything up to the world's opens run with the
+// user's own groups alone.  Before anything is written for the user: the
+// group given up for good.  Each is false, with "<program>: cannot give up
+// the group it was started with: <reason>" on standard error, when the
+// system refuses, and the program must then end.
+bool set_group_aside(const ProgramInfo& program);
+bool give_up_group(const ProgramInfo& program);

@@ -16,6 +16,14 @@
 //   other failure ends the reading with one line that names the file as the
 //   game names it (".\DATA\krvsect") and the reason.
 // - A folder without a nation file and without a sector file holds no world.
+// - Every file is opened inside the folder that was opened, whatever happens
+//   to the folder's name meanwhile.  krvprt and krvmap, installed setgid to
+//   the kit's group, hold that group for these opens only, and only in a
+//   folder of the group; any other program keeps the groups it runs with.
+// - A world whose files every user of the host can read or change draws one
+//   warning, about the first of the files opened or looked at that is:
+//   "<program>: warning: every user of this host may read or change <path>;
+//   chmod -R o-rwx DATA closes the world to them".
 // - A short or missing sector file reads as zero sectors past its end (sea
 //   of the deity), with one warning; a record cut off by the end of its file
 //   is no record.
