@@ -134,9 +134,9 @@ int write_picture(const Picture& picture, const std::string& output) {
 // One country's picture: the choice, the view, the picture.
 int draw_country(const MapOptions& options, char* program) {
     static MapWorld world;
-    if (read_map_world(world) != WorldReading::done) return exit_record_unreadable;
-    // Nothing after the opens needs the kit's group.
-    if (!give_up_group(map_program_info)) return exit_record_unreadable;
+    const WorldReading reading = read_map_world(world);
+    // Nothing after the opens needs the kit's group, whatever they came to.
+    if (!give_up_group(map_program_info) || reading != WorldReading::done) return exit_record_unreadable;
     std::vector<char*> choice_arguments = {program};
     std::vector<std::string> words = options.operands;
     for (std::string& word : words) choice_arguments.push_back(word.data());

@@ -22,9 +22,9 @@ constexpr char author_credit[] = "the Kravon administration team";
 
 int load_world() {
     int status = open_data_files();
-    if (status != exit_done) return status;
-    // Nothing after the opens needs the kit's group.
+    // Nothing after the opens needs the kit's group, whatever they came to.
     if (!give_up_group(printout_program_info)) return exit_record_unreadable;
+    if (status != exit_done) return status;
     std::fputs("\nLooking for memory... \n", printout_streams.console);
     status = obtain_world_memory();
     if (status == exit_done) status = load_sector_file();

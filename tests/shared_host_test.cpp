@@ -127,6 +127,14 @@ protected:
         if (!host->unavailable.empty()) GTEST_SKIP() << host->unavailable;
     }
 
+    // LeakSanitizer, in a sanitizer build, cannot look at a process that
+    // may still take a group back (it traces the process it runs in), and
+    // would end such a run with a status of its own: the setgid runs go
+    // without it.  Their leaks are looked at in the programs' other tests.
+    static RunResult run_as_nobody(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& keys, const std::string& cwd, RunLimits limits = as_nobody()) {
+        return run_program_limited(program, args, keys, cwd, {"ASAN_OPTIONS=detect_leaks=0"}, limits);
+    }
     static RunLimits as_nobody() {
         RunLimits limits;
         limits.as_nobody = true;
@@ -197,7 +205,7 @@ TEST_F(SharedHost, APlayerSeesOnlyWhatThePasswordOpens) {
         SCOPED_TRACE(c.what);
         std::set<std::string> before;
         if (!c.not_written.empty() && fs::exists(c.not_written)) before = names_in(c.not_written);
-        const RunResult run = run_program_limited(c.program, c.args, c.keys, host->game->path, {}, as_nobody());
+        const RunResult run = run_as_nobody(c.program, c.args, c.keys, host->game->path);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_TRUE(has(run.err, c.err)) << run.err;
         if (!c.same_as_admin.empty()) {
@@ -237,7 +245,7 @@ TEST_F(SharedHost, APlayersOwnWorldGetsNoGroup) {
         const RunResult made = run_program_limited(KRVCRE_PATH, {"4242"}, answers, own->path, fixed_clock, as_nobody());
         ASSERT_EQ(made.status, 0) << made.out << made.err;
         // Its own world prints.
-        EXPECT_EQ(run_program_limited(host->krvprt, {}, deity_keys, own->path, {}, as_nobody()).status, 0);
+        EXPECT_EQ(run_as_nobody(host->krvprt, {}, deity_keys, own->path).status, 0);
         const std::string sectors = own->path + "/DATA/krvsect";
         ASSERT_EQ(unlink(sectors.c_str()), 0);
         // A hard link of a file the player may not read is the kernel's to
@@ -249,7 +257,7 @@ TEST_F(SharedHost, APlayersOwnWorldGetsNoGroup) {
         for (const std::string& reader : {host->krvprt, host->krvmap}) {
             const std::vector<std::string> args =
                 reader == host->krvmap ? std::vector<std::string>{"-o", "-"} : std::vector<std::string>{};
-            const RunResult run = run_program_limited(reader, args, deity_keys, own->path, {}, as_nobody());
+            const RunResult run = run_as_nobody(reader, args, deity_keys, own->path);
             EXPECT_EQ(run.status, 3) << reader << "\n" << run.err;
             EXPECT_TRUE(has(run.err, ": cannot read .\\DATA\\krvsect: Permission denied\n")) << reader << "\n" << run.err;
             EXPECT_TRUE(run.out.empty()) << reader;
@@ -263,7 +271,7 @@ TEST_F(SharedHost, AClosedStandardOutputEndsThePrintout) {
     RunLimits limits = as_nobody();
     limits.stdout_closed = true;
     const std::set<std::string> before = names_in(game("DATA"));
-    const RunResult run = run_program_limited(host->krvprt, {}, deity_keys, host->game->path, {}, limits);
+    const RunResult run = run_as_nobody(host->krvprt, {}, deity_keys, host->game->path, limits);
     EXPECT_EQ(run.status, 4) << run.err;
     EXPECT_TRUE(has(run.err, "krvprt: the printout could not be written: Bad file descriptor\n")) << run.err;
     EXPECT_EQ(names_in(game("DATA")), before);
