@@ -197,6 +197,7 @@ int main(int argc, char** argv) {
     if (!set_group_aside(map_program_info)) return exit_record_unreadable;
     if (const int status = answer_help_or_version(argc, argv, map_program_info); status >= 0) return status;
     prepare_standard_streams();
+    if (const int status = refuse_closed_stream(map_program_info); status >= 0) return status;
     install_ending_signals();
     ignore_file_size_signal();
 

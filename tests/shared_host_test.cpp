@@ -265,16 +265,36 @@ TEST_F(SharedHost, APlayersOwnWorldGetsNoGroup) {
     }
 }
 
-// With standard output closed the setgid printout fails as any printout
-// does, and writes nothing anywhere.
-TEST_F(SharedHost, AClosedStandardOutputEndsThePrintout) {
-    RunLimits limits = as_nobody();
-    limits.stdout_closed = true;
+// Started with a standard stream closed, a reader installed setgid does not
+// run at all, and writes nothing anywhere.
+TEST_F(SharedHost, AClosedStandardStreamIsRefused) {
+    struct Case {
+        const char* what;
+        bool RunLimits::*closed;
+    };
+    const Case cases[] = {
+        {"standard input", &RunLimits::stdin_closed},
+        {"standard output", &RunLimits::stdout_closed},
+        {"standard error", &RunLimits::stderr_closed},
+    };
     const std::set<std::string> before = names_in(game("DATA"));
-    const RunResult run = run_as_nobody(host->krvprt, {}, deity_keys, host->game->path, limits);
-    EXPECT_EQ(run.status, 4) << run.err;
-    EXPECT_TRUE(has(run.err, "krvprt: the printout could not be written: Bad file descriptor\n")) << run.err;
-    EXPECT_EQ(names_in(game("DATA")), before);
+    for (const Case& c : cases) {
+        for (const std::string& reader : {host->krvprt, host->krvmap}) {
+            SCOPED_TRACE(reader + ", " + c.what + " closed");
+            RunLimits limits = as_nobody();
+            limits.*c.closed = true;
+            const std::vector<std::string> args =
+                reader == host->krvmap ? std::vector<std::string>{"-o", "-"} : std::vector<std::string>{};
+            const RunResult run = run_as_nobody(reader, args, deity_keys, host->game->path, limits);
+            EXPECT_EQ(run.status, 4);
+            EXPECT_EQ(run.out, "");
+            const std::string name = fs::path(reader).filename().string();
+            if (c.closed != &RunLimits::stderr_closed) {
+                EXPECT_EQ(run.err, name + ": will not run with standard input, output or error closed\n");
+            }
+            EXPECT_EQ(names_in(game("DATA")), before);
+        }
+    }
 }
 
 // Worlds made closed, as root and as a user who is not in the group, under

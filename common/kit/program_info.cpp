@@ -41,3 +41,9 @@ bool group_refused(const ProgramInfo& program, int error) {
 bool set_group_aside(const ProgramInfo& program) { return !group_refused(program, set_program_group_aside()); }
 
 bool give_up_group(const ProgramInfo& program) { return !group_refused(program, give_up_program_group()); }
+
+int refuse_closed_stream(const ProgramInfo& program) {
+    if (program_group() < 0 || !standard_stream_was_closed()) return -1;
+    std::fprintf(stderr, "%s: will not run with standard input, output or error closed\n", program.name);
+    return program.output_failed_exit;
+}

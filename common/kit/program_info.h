@@ -46,3 +46,11 @@ int answer_help_or_version(int argc, char** argv, const ProgramInfo& program);
 // system refuses, and the program must then end.
 bool set_group_aside(const ProgramInfo& program);
 bool give_up_group(const ProgramInfo& program);
+
+// Right after prepare_standard_streams, for the same programs: -1, or, when
+// the program was started with the group and one of its standard streams
+// closed, the program's output_failed_exit with "<program>: will not run
+// with standard input, output or error closed" on standard error: a
+// program that holds a group runs only with its three streams as they
+// should be, so that nothing it opens ever takes a stream's place.
+int refuse_closed_stream(const ProgramInfo& program);
