@@ -84,6 +84,13 @@ int lock_for_reading(const WorldReader& reader, const std::string& folder) {
     return lock;
 }
 
+// Whether the open folder (or -1) is one the kit's group may be used in.
+bool folder_of_the_group(int handle) {
+    if (handle < 0) return false;
+    const EntryStatus folder = handle_status(handle);
+    return folder.group == program_group() && !open_to_others(folder.mode, 0);
+}
+
 // The name of a file of the world inside its folder, as found there.
 std::string name_in_folder(const std::string& host_path) {
     const std::size_t slash = host_path.rfind('/');
@@ -200,15 +207,16 @@ WorldReading open_world(const WorldReader& reader, const bool* wanted, OpenWorld
     reset(world);
     const std::string folder = dos_path_to_host(world_folder_path);
     // A reader installed setgid to the kit's group holds the group across
-    // the opens alone, and only for a folder of the group's: in anyone
-    // else's, a player's own for one, it would open the game's files
-    // through links to them beside a nation file whose passwords the player
-    // knows.  Every file is opened inside the folder that was looked at, so
-    // that no other folder can be put in its place by renaming.
+    // the opens alone, and only for a folder of the group's that others may
+    // not write into: in anyone else's, a player's own for one, it would
+    // open the game's files through links to them beside a nation file whose
+    // passwords the player knows.  Every file is opened inside the folder
+    // that was looked at, so that no other folder can be put in its place by
+    // renaming.
     const bool with_group = take_program_group();
     const int handle = folder_open(folder);
     const int error = file_last_error();
-    if (with_group && (handle < 0 || handle_status(handle).group != program_group())) set_program_group_aside();
+    if (with_group && !folder_of_the_group(handle)) set_program_group_aside();
     WorldReading result = WorldReading::done;
     if (handle >= 0) {
         result = open_world_files(reader, wanted, folder, handle, world);

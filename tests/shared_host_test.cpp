@@ -233,7 +233,8 @@ TEST_F(SharedHost, APlayerSeesOnlyWhatThePasswordOpens) {
 // passwords are the player's), with the game's sector file put in it by a
 // symbolic link, or by a hard link where the host allows one: the group
 // opens nothing in a folder that is not the group's, so the game's sectors
-// stay closed.
+// stay closed.  Nor in the game's folder once others may write into it,
+// since they could put a nation file of their own there.
 TEST_F(SharedHost, APlayersOwnWorldGetsNoGroup) {
     struct Case {
         const char* what;
@@ -263,6 +264,11 @@ TEST_F(SharedHost, APlayersOwnWorldGetsNoGroup) {
             EXPECT_TRUE(run.out.empty()) << reader;
         }
     }
+    ASSERT_EQ(chmod(game("DATA").c_str(), 02777), 0);
+    const RunResult run = run_as_nobody(host->krvprt, {}, deity_keys, host->game->path);
+    ASSERT_EQ(chmod(game("DATA").c_str(), 02770), 0);
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_TRUE(has(run.err, "krvprt: cannot read .\\DATA\\krvnat: Permission denied\n")) << run.err;
 }
 
 // Started with a standard stream closed, a reader installed setgid does not

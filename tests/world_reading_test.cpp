@@ -237,6 +237,8 @@ TEST(WorldReaders, AWorldOpenToOthersDrawsOneWarningWithTheCommandThatClosesIt) 
          {".\\DATA\\krvship", nullptr, ".\\DATA\\krvship"}},
         {"only a telegram writable by others", 0755, 0600, "krvtel03", 0602,
          {nullptr, nullptr, ".\\DATA\\krvtel03"}},
+        {"closed files in a folder others may write into", 0777, 0600, nullptr, 0,
+         {".\\DATA\\krvnat", ".\\DATA\\krvnat", ".\\DATA\\krvnat"}},
     };
     for (const Opening& opening : openings) {
         TempDir dir;

@@ -19,7 +19,8 @@
 // - Every file is opened inside the folder that was opened, whatever happens
 //   to the folder's name meanwhile.  krvprt and krvmap, installed setgid to
 //   the kit's group, hold that group for these opens only, and only in a
-//   folder of the group; any other program keeps the groups it runs with.
+//   folder of the group that others may not write into; any other program
+//   keeps the groups it runs with.
 // - A world whose files every user of the host can read or change draws one
 //   warning, about the first of the files opened or looked at that is:
 //   "<program>: warning: every user of this host may read or change <path>;

@@ -83,9 +83,10 @@ EntryStatus entry_status(const std::string& host_path);
 EntryStatus handle_status(int handle);
 
 // Whether every user of the host may get at a file of this mode in a folder
-// of that mode: the folder lets others through and the file lets them read
-// or write it.  Never on Windows, whose rights are access lists that the kit
-// leaves to the administrator.
+// of that mode: the folder lets others through, and the file lets them read
+// or write it or the folder lets them put another in its place.  Never on
+// Windows, whose rights are access lists that the kit leaves to the
+// administrator.
 bool open_to_others(unsigned folder_mode, unsigned file_mode);
 // "a directory", "a FIFO", ... for a kind that is not a plain file or link.
 const char* entry_kind_text(EntryKind kind);

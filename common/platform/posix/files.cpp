@@ -167,7 +167,9 @@ EntryStatus handle_status(int handle) {
 }
 
 bool open_to_others(unsigned folder_mode, unsigned file_mode) {
-    return (folder_mode & S_IXOTH) != 0 && (file_mode & (S_IROTH | S_IWOTH)) != 0;
+    if ((folder_mode & S_IXOTH) == 0) return false;
+    // A folder others may write into lets them put any file in the place of its own.
+    return (folder_mode & S_IWOTH) != 0 || (file_mode & (S_IROTH | S_IWOTH)) != 0;
 }
 
 std::vector<std::string> folder_entries(int folder) {
