@@ -127,13 +127,9 @@ protected:
         if (!host->unavailable.empty()) GTEST_SKIP() << host->unavailable;
     }
 
-    // LeakSanitizer, in a sanitizer build, cannot look at a process that
-    // may still take a group back (it traces the process it runs in), and
-    // would end such a run with a status of its own: the setgid runs go
-    // without it.  Their leaks are looked at in the programs' other tests.
     static RunResult run_as_nobody(const std::string& program, const std::vector<std::string>& args,
                                    const std::string& keys, const std::string& cwd, RunLimits limits = as_nobody()) {
-        return run_program_limited(program, args, keys, cwd, {"ASAN_OPTIONS=detect_leaks=0"}, limits);
+        return run_program_limited(program, args, keys, cwd, {}, limits);
     }
     static RunLimits as_nobody() {
         RunLimits limits;

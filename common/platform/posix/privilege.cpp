@@ -71,11 +71,18 @@ int group_in_group_file(const std::string& name) {
     return found;
 }
 
+// A run that ends before it gave the group up (a refusal, --help) gives it
+// up on its way out all the same, before whatever the runtime does at the
+// exit: the leak check of a sanitizer build, for one, cannot look at a
+// process that may still take a group back.
+void give_up_at_exit() { give_up_program_group(); }
+
 }  // namespace
 
 int set_program_group_aside() {
     if (!has_program_group()) return 0;
     if (setegid(held.real) != 0) return errno;
+    if (!held.set_aside) std::atexit(give_up_at_exit);
     held.set_aside = true;
     return 0;
 }
