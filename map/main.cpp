@@ -41,7 +41,6 @@ namespace {
 
 constexpr int exit_done = 0;
 constexpr int exit_output_unwritable = 1;  // the picture's file cannot be written
-constexpr int exit_usage = 2;
 constexpr int exit_standard_output = 4;    // -o -, and standard output failed
 
 constexpr char author_credit[] = "the Kravon administration team";
@@ -63,15 +62,12 @@ const ProgramInfo map_program_info = {
     "\tcountry\t\tthe country to draw, as for krvprt\n"
     "See krvmap(1).\n",
     exit_standard_output,
+    "usage: krvmap [-w] [-o FILE.png] [-z PIXELS] [country]\n"
+    "       krvmap -t [-w] [-o FILE.png] [-z PIXELS] FILE...\n",
+    false,
+    "oz",
+    true,
 };
-
-int refuse_usage(const std::string& problem) {
-    std::fprintf(stderr,
-                 "krvmap: %s\nusage: krvmap [-w] [-o FILE.png] [-z PIXELS] [country]\n"
-                 "       krvmap -t [-w] [-o FILE.png] [-z PIXELS] FILE...\n",
-                 problem.c_str());
-    return exit_usage;
-}
 
 int refuse_output(const std::string& path, const ReplacingCheck& check) {
     if (check.not_regular != nullptr) {
@@ -192,10 +188,10 @@ int main(int argc, char** argv) {
     ignore_file_size_signal();
 
     MapOptions options;
-    if (const std::string problem = read_map_options(argc, argv, options); !problem.empty()) return refuse_usage(problem);
+    if (const std::string problem = read_map_options(argc, argv, options); !problem.empty()) return refuse_usage(map_program_info, problem);
     const bool picture_to_standard_output = options.output == to_standard_output;
     if (picture_to_standard_output && stream_is_terminal(stdout)) {
-        return refuse_usage("will not write a PNG picture to a terminal: give -o FILE.png or redirect standard output");
+        return refuse_usage(map_program_info, "will not write a PNG picture to a terminal: give -o FILE.png or redirect standard output");
     }
     if (!picture_to_standard_output) {
         if (const ReplacingCheck check = check_replacing_file(options.output); !check.ok()) {

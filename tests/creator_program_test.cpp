@@ -155,27 +155,38 @@ TEST(CreatorProgram, WithoutSeedTheClockGivesTheCreationNumber) {
     EXPECT_EQ(read_file(dir / "DATA/logfile"), "World creation number = 51712\r\n");
 }
 
+// Each refusal of the command line: the line on standard error that names
+// the word (the last bad one, since the words are examined from the last),
+// the game's own text on standard output, and the status.
 TEST(CreatorProgram, RefusalsAndTheirExitStatuses) {
+    const std::string unknown_word = " is no option and no seed: an option begins with -, a seed with a digit\n";
     struct Case {
         std::vector<std::string> args;
         int status;
         std::string out;
+        std::string err;
     } cases[] = {
-        {{"-x"}, 2, usage_text},
-        {{"-5"}, 2, usage_text},
-        {{"abc"}, 2, usage_text},
-        {{"xs=foo"}, 2, usage_text},
-        {{"-s"}, 2, usage_text},
-        {{"777", "-sfoo"}, 2, usage_text},
-        {{"-S60"}, 1, "\nPercentages do not add to 100%."},
-        {{"-S60", "-S50", "-M5", "-L45"}, 1, "\nPercentages do not add to 100%."},
-        {{"-s="}, 2, "The trial world path must have 1 to 15 characters: \"\"\n"},
+        {{"-x"}, 2, usage_text, "krvcre: unknown option '-x'\n"},
+        {{"-5"}, 2, usage_text, "krvcre: unknown option '-5'\n"},
+        {{"-"}, 2, usage_text, "krvcre: unknown option '-'\n"},
+        {{"--bogus"}, 2, usage_text, "krvcre: unknown option '--bogus'\n"},
+        {{"-help"}, 2, usage_text, "krvcre: unknown option '-help'\n"},
+        {{"abc"}, 2, usage_text, "krvcre: 'abc'" + unknown_word},
+        {{""}, 2, usage_text, "krvcre: ''" + unknown_word},
+        {{"xs=foo"}, 2, usage_text, "krvcre: 'xs=foo'" + unknown_word},
+        {{"-s"}, 2, usage_text, "krvcre: unknown option '-s': a trial world is given as -s=FILE\n"},
+        {{"777", "-sfoo"}, 2, usage_text, "krvcre: unknown option '-sfoo': a trial world is given as -s=FILE\n"},
+        {{"-q", "777", "abc"}, 2, usage_text, "krvcre: 'abc'" + unknown_word},
+        {{"-S60"}, 1, "\nPercentages do not add to 100%.", ""},
+        {{"-S60", "-S50", "-M5", "-L45"}, 1, "\nPercentages do not add to 100%.", ""},
+        {{"-s="}, 2, "The trial world path must have 1 to 15 characters: \"\"\n", ""},
     };
     for (const Case& c : cases) {
         TempDir dir;
         const RunResult run = create(dir, c.args);
         EXPECT_EQ(run.status, c.status) << c.args[0];
         EXPECT_EQ(run.out, c.out) << c.args[0];
+        EXPECT_EQ(run.err, c.err) << c.args[0];
         // Nothing is created.
         EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << c.args[0];
     }

@@ -280,8 +280,30 @@ TEST(LoadProgram, HelpAndVersionAloneAreAnsweredOnStandardOutput) {
         EXPECT_EQ(run.err, "");
         EXPECT_TRUE(std::filesystem::is_empty(dir.path));
     }
-    // Anywhere else the words are the programs' usage errors.
-    TempDir dir;
-    EXPECT_EQ(run_program(krvload, {"--replace", "--help"}, "", dir.path).err, "usage: krvload [--replace] [FILE | -]\n");
-    EXPECT_EQ(run_program(krvdump, {"all", "--version"}, "", dir.path).status, 2);
+}
+
+// A command line krvload cannot take: the line naming the word and why, the
+// usage, status 2, and the world as it was.
+TEST(LoadProgram, CommandLineRefusalsNameTheWord) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "krvload: unknown option '--bogus'\n"},
+        {{"world.json", "-r"}, "krvload: unknown option '-r'\n"},
+        {{"--replace", "--replace", "world.json"}, "krvload: '--replace' is given twice\n"},
+        {{"a.json", "b.json"}, "krvload: one document at a time: 'b.json' after 'a.json'\n"},
+        {{"-", "world.json"}, "krvload: one document at a time: 'world.json' after '-'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        TempDir dir;
+        write_file(dir / "world.json", "{}");
+        const RunResult run = run_program(krvload, c.args, "", dir.path);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.line + "usage: krvload [--replace] [FILE | -]\n");
+        EXPECT_FALSE(path_exists(dir / "DATA"));
+    }
 }
