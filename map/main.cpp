@@ -119,9 +119,22 @@ int write_to_file(const Picture& picture, const std::string& path) {
     return exit_done;
 }
 
-int write_picture(const Picture& picture, const std::string& output) {
+// The last line of a run that wrote a file, so that the person who ran it
+// knows where it went: "krvmap: wrote krvmap.png (729 × 748 pixels, country
+// 0)", what the file is and whom it shows.  Nothing is said when the
+// picture went to standard output, which a viewer or a pipe takes.
+void say_written(const std::string& path, const std::string& what, const std::string& shown) {
+    std::fprintf(stderr, "krvmap: wrote %s (%s, %s)\n", path.c_str(), what.c_str(), shown.c_str());
+}
+
+// shown: whom the picture shows, for the last line ("country 3").
+int write_picture(const Picture& picture, const std::string& output, const std::string& shown) {
     if (output == to_standard_output) return write_to_standard_output(picture);
-    return write_to_file(picture, output);
+    const int status = write_to_file(picture, output);
+    if (status == exit_done) {
+        say_written(output, std::to_string(picture.width) + " \u00d7 " + std::to_string(picture.height) + " pixels", shown);
+    }
+    return status;
 }
 
 // One country's picture: the choice, the view, the picture.
@@ -150,7 +163,7 @@ int draw_country(const MapOptions& options, char* program) {
     colour_map(view, options.z != 0 ? options.z : default_cell_size, options.owners, map, needs);
     static Picture picture;
     lay_out_map_picture(std::move(map), needs, world_words(p, world.creation_number, name_texts, options.owners), picture);
-    return write_picture(picture, options.output);
+    return write_picture(picture, options.output, "country " + std::to_string(p));
 }
 
 // Trial worlds: each file read and coloured in turn, as the deity of a world
@@ -173,10 +186,10 @@ int draw_trial_worlds(const MapOptions& options) {
     static Picture picture;
     if (sheet) {
         lay_out_contact_sheet(tiles, needs, picture);
-    } else {
-        lay_out_map_picture(std::move(tiles.front().map), needs, trial_words(options.operands.front()), picture);
+        return write_picture(picture, options.output, std::to_string(tiles.size()) + " trial worlds");
     }
-    return write_picture(picture, options.output);
+    lay_out_map_picture(std::move(tiles.front().map), needs, trial_words(options.operands.front()), picture);
+    return write_picture(picture, options.output, "trial world " + options.operands.front());
 }
 
 }  // namespace

@@ -28,11 +28,11 @@ bool is_regular_file(const std::string& path) {
     struct stat info{};
     return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
+#endif
 
 bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
-#endif
 
 // The map's z in the picture in a file of dir, 0 when there is none.
 int picture_z(const TempDir& dir, const std::string& name) {
@@ -107,6 +107,10 @@ TEST(MapCommandLine, OptionFormsAndTheLastOfARepeatedOptionCount) {
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(entries(dir.path), (std::set<std::string>{"DATA", c.picture}));
         EXPECT_EQ(picture_z(dir, c.picture), c.z);
+        // The last line names the picture as -o gave it.
+        const std::string last = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
+        EXPECT_EQ(last.rfind(std::string("krvmap: wrote ") + c.picture + " (", 0), 0u) << last;
+        EXPECT_TRUE(ends_with(last, " pixels, country 3)\n")) << last;
     }
 }
 
