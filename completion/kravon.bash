@@ -30,6 +30,16 @@ _krv_reply_words() {
     done < <(compgen -W "$1" -- "$2")
 }
 
+# The options of $1 for a current word $3 that begins with a dash, else the
+# words of $2.
+_krv_reply_options_or_words() {
+    if [[ $3 == -* ]]; then
+        _krv_reply_words "$1" "$3"
+    else
+        _krv_reply_words "$2" "$3"
+    fi
+}
+
 # The names that begin with $1 and are folders or files for which the test
 # function $2 holds.
 _krv_reply_files() {
@@ -80,12 +90,7 @@ _krv_creator() {
 
 # krvprt: its last word names the country.
 _krv_printout() {
-    local current=${COMP_WORDS[COMP_CWORD]}
-    if [[ $current == -* ]]; then
-        _krv_reply_words "--help --version" "$current"
-    else
-        _krv_reply_words "$_krv_countries" "$current"
-    fi
+    _krv_reply_options_or_words "--help --version" "$_krv_countries" "${COMP_WORDS[COMP_CWORD]}"
 }
 
 # krvmap: the words before the current one, read as krvmap's getopt reads
@@ -151,11 +156,7 @@ _krv_dump() {
             parts=
         fi
     done
-    if [[ $current == -* ]]; then
-        _krv_reply_words "$options" "$current"
-    else
-        _krv_reply_words "$parts" "$current"
-    fi
+    _krv_reply_options_or_words "$options" "$parts" "$current"
 }
 
 # krvload: one document, a .json file or "-".
