@@ -121,8 +121,10 @@ int write_to_file(const Picture& picture, const std::string& path) {
 
 // The last line of a run that wrote a file, so that the person who ran it
 // knows where it went: "krvmap: wrote krvmap.png (729 × 748 pixels, country
-// 0)", what the file is and whom it shows.  Nothing is said when the
-// picture went to standard output, which a viewer or a pipe takes.
+// 0)", what the file is and whom it shows.  Every file krvmap writes is said
+// by this one line, whatever its kind: what names the kind and its size.
+// Nothing is said when the output went to standard output, which a viewer or
+// a pipe takes.
 void say_written(const std::string& path, const std::string& what, const std::string& shown) {
     std::fprintf(stderr, "krvmap: wrote %s (%s, %s)\n", path.c_str(), what.c_str(), shown.c_str());
 }
