@@ -87,6 +87,10 @@ struct RecordState {
     // and news its index.  -1 while unknown.
     int64_t place;
     int64_t place_part[2];
+    // The designation's two members, its name and its number (-1 for a
+    // kind without them), found once for the record's table.
+    int designation_name_field;
+    int designation_number_field;
     DocumentPosition start;
     DocumentPosition field_at[most_fields];
     std::string text[most_fields];  // the people's members and the hex members as given
@@ -601,6 +605,14 @@ struct Loader {
         record.number = number;
         record.place = placed_by_own_fields(kind) ? -1 : number;
         record.place_part[0] = record.place_part[1] = -1;
+        record.designation_name_field = field_index(FieldKind::designation_name);
+        record.designation_number_field = -1;
+        for (int i = 0; record.designation_name_field >= 0 && i < record.table->field_count; ++i) {
+            const RecordField& field = record.table->fields[i];
+            if (field.kind == FieldKind::unsigned_number && field.offset == record.table->fields[record.designation_name_field].offset) {
+                record.designation_number_field = i;
+            }
+        }
         record.start = input.structure;
         record.cut_off = -1;
         for (int i = 0; i < record.table->field_count; ++i) {
@@ -834,64 +846,50 @@ struct Loader {
                                 (in_table ? name : "not in the table") + ")");
     }
 
-    // The name of a designation as the record gives it, without its number
-    // beside it: the number it names, or -1 (with its error) for a name the
-    // table does not have.  A name stands for its number, so that a person
-    // edits the readable one alone.
-    int designation_of_name(int index) {
-        for (int d = 0; d < designation_count; ++d) {
+    // The designation a name given at index stands for, -1 for none.
+    int designation_named(int index) const {
+        for (int d = 0; d < designation_count && !record.null_given[index]; ++d) {
             if (record.text[index] == designation_table[d].name) return d;
         }
-        record_error(index, json_quoted(record.text[index]) + " is not a designation's name; give designation instead");
         return -1;
     }
 
-    // The designation by its number, its name or both.  Both are written by
-    // krvdump; where they disagree the person has changed one of them, and
-    // is told which to change.
+    // The designation by its number, its name or both.  krvdump writes both;
+    // a person edits the readable one and leaves out the other, so a name
+    // alone stands for its number.  Where both are given and disagree the
+    // person has changed one of them, and is told which to change.
     void end_designation(int index, const RecordField& field) {
-        const int number_index = designation_number_field();
+        const int number_index = record.designation_number_field;
         const bool number_given = given(number_index) && !bad(record.table->fields[number_index]);
         if (!given(index) || bad(field)) return;
+        const int named = designation_named(index);
         if (!number_given) {
             if (record.null_given[index]) return;  // told as the missing designation
-            const int named = designation_of_name(index);
-            if (named >= 0) record.bytes[field.offset] = static_cast<unsigned char>(named);
+            if (named < 0) {
+                record_error(index, json_quoted(record.text[index]) + " is not a designation's name; give designation instead");
+                return;
+            }
+            record.bytes[field.offset] = static_cast<unsigned char>(named);
             return;
         }
         const int designation = record.bytes[field.offset];
         const bool in_table = designation < designation_count;
-        int named = -1;
-        for (int d = 0; d < designation_count && !record.null_given[index]; ++d) {
-            if (record.text[index] == designation_table[d].name) named = d;
-        }
         if (named < 0 || named == designation) {
             check_name(index, designation, "designation", in_table, in_table ? designation_table[designation].name : "");
             return;
         }
-        const std::string where = path(frames.size());
-        error(record.field_at[index], where,
+        error(record.field_at[index], path(frames.size()),
               "designation_name " + json_quoted(record.text[index]) + " and designation " + std::to_string(designation) +
                   " (" + (in_table ? designation_table[designation].name : "not in the table") +
                   ") disagree: change one to match, or leave out designation_name");
-    }
-
-    // The designation's number member: the number field at the offset of its name.
-    int designation_number_field() const {
-        const int name = field_index(FieldKind::designation_name);
-        for (int i = 0; name >= 0 && i < record.table->field_count; ++i) {
-            const RecordField& field = record.table->fields[i];
-            if (field.kind == FieldKind::unsigned_number && field.offset == record.table->fields[name].offset) return i;
-        }
-        return -1;
     }
 
     // A member that must be given, unless another member stands for it: the
     // designation's number is taken from its name when the name alone is given.
     bool required_here(int index) const {
         if (!field_required(record.table->fields[index].kind)) return false;
-        if (index != designation_number_field()) return true;
-        const int name = field_index(FieldKind::designation_name);
+        if (index != record.designation_number_field) return true;
+        const int name = record.designation_name_field;
         return !given(name) || record.null_given[name];
     }
 
