@@ -1226,7 +1226,8 @@ struct Loader {
         const RecordTable& table = record_table(kind);
         const PlacedFile& held = placed[static_cast<int>(kind)];
         if (held.unplaced > 0) return;
-        const DocumentPosition at = input.structure;
+        // At the end of the document, where every place has had its chance.
+        const auto at = input.structure;
         int64_t count = held.beyond_count;
         bool miscounted = held.beyond_count != std::max<int64_t>(wanted - table.usual_count, 0);
         for (int64_t place = 0; place < table.usual_count && !stopped; ++place) {
