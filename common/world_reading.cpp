@@ -191,6 +191,11 @@ void warn_unknown_designation(const WorldReader& reader, const char* path, int64
     warn_damaged_path(reader, path, record, problem);
 }
 
+// The sizes a trial world's sector file may have: whole, or cut off after
+// at least one whole row.
+constexpr int64_t trial_file_size = static_cast<int64_t>(sector_count) * sizeof(SectorRecord);  // 247808
+constexpr int64_t trial_row_size = static_cast<int64_t>(world_width) * sizeof(SectorRecord);    // 2816
+
 constexpr char short_sector_file[] = "the file ends before this record is whole (it and the rest read as zero)";
 
 // The first record of the array whose designation is outside the table, or -1.
@@ -278,6 +283,18 @@ WorldReading load_trial_sectors(const WorldReader& reader, const std::string& pa
                                 SectorRecord (&sectors)[sector_count]) {
     const OpenedDataFile opened = open_data_file(path);
     if (opened.handle < 0) return report_unreadable_file(reader, path.c_str(), open_failure_reason(opened).c_str());
+    // A file longer than a sector file, or too short to hold one whole row,
+    // is some other file (the nation file, a picture) named by mistake:
+    // drawn as sectors, it would be a map of noise with a warning.  A cut-off
+    // sector file still shows its whole rows, and is drawn.
+    if (opened.size > trial_file_size || opened.size < trial_row_size) {
+        file_close(opened.handle);
+        std::fprintf(reader.console,
+                     "%s: %s is not a sector file: %" PRId64 " bytes, where a sector file has %" PRId64
+                     " (a cut-off one at least %" PRId64 ", one row)\n",
+                     reader.program, path.c_str(), opened.size, trial_file_size, trial_row_size);
+        return WorldReading::unreadable;
+    }
     const int32_t whole = read_sector_records(opened.handle, sectors);
     const int error = file_last_error();
     file_close(opened.handle);

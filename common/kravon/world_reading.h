@@ -132,8 +132,10 @@ WorldReading load_sectors(const WorldReader& reader, const OpenWorld& world, Sec
 // as load_sectors reads the sector file, with the same warnings, each naming
 // the file as given.  Anything that stops the opening, a missing file too
 // (it was named, so it should be there), gives "<program>: cannot read
-// <path>: <reason>" on the console and unreadable.  No lock is taken: a
-// trial world belongs to no world's folder.
+// <path>: <reason>" on the console and unreadable; so does, in words of its
+// own, a file that cannot be a sector file: longer than one, or too short to
+// hold one whole row of sectors.  No lock is taken: a trial world belongs to
+// no world's folder.
 WorldReading load_trial_sectors(const WorldReader& reader, const std::string& path,
                                 SectorRecord (&sectors)[sector_count]);
 
