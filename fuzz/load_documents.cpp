@@ -65,7 +65,7 @@ bool set_up() {
     nowhere = std::fopen("/dev/null", "w");
     world_folder = make_scratch_folder("krvfuzz-world", false);
     empty_folder = make_scratch_folder("krvfuzz-empty", false);
-    make_folder(world_folder + "/DATA", 0700);
+    make_folder(world_folder + "/DATA", {0700});
     // A small world: two countries, one with a password, a few sectors of land.
     NationRecord nations[country_count] = {};
     std::snprintf(nations[0].name, sizeof nations[0].name, "Highland");

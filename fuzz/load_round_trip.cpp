@@ -41,7 +41,7 @@ OpenWorld world;
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     make_fuzzer_paths_absolute(argc, argv);
     scratch = make_scratch_folder("krvfuzz-round-trip", false);
-    make_folder(scratch + "/DATA", 0700);
+    make_folder(scratch + "/DATA", {0700});
     nowhere = std::fopen("/dev/null", "w");
     return nowhere != nullptr ? 0 : 1;
 }

@@ -31,9 +31,10 @@ target_compile_definitions(installed_headers_compile_alone PRIVATE
   $<TARGET_PROPERTY:krvcommon,INTERFACE_COMPILE_DEFINITIONS>)
 
 krv_add_test(program_info_tests program_info_test.cpp)
-krv_test_paths(program_info_tests KRVCRE_PATH "$<TARGET_FILE:krvcre_tested>"
-  KRVPRT_PATH "$<TARGET_FILE:krvprt_tested>")
-add_dependencies(program_info_tests krvcre_tested krvprt_tested)
+krv_test_paths(program_info_tests KRVCRE_PATH "$<TARGET_FILE:krvcre_tested>" KRVPRT_PATH "$<TARGET_FILE:krvprt_tested>"
+  KRVMAP_PATH "$<TARGET_FILE:krvmap_tested>" KRVDUMP_PATH "$<TARGET_FILE:krvdump>"
+  KRVLOAD_PATH "$<TARGET_FILE:krvload_tested>")
+add_dependencies(program_info_tests krvcre_tested krvprt_tested krvmap_tested krvdump krvload_tested)
 
 # The layout's rules on includes: no program folder includes another's, and
 # no two modules include each other.  A check of the sources, so once is

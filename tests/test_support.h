@@ -14,13 +14,19 @@
 // and a compiler cache serves every checkout alike.  A test program that
 // uses one it was not given does not link.
 extern const char krvcre_path[], krvprt_path[], krvmap_path[], krvdump_path[], krvload_path[];
-extern const char krv_test_worlds[];  // tests/worlds
+extern const char krvprt_installed[], krvmap_installed[];  // the programs as installed, without the test seams
+extern const char krv_test_worlds[];                       // tests/worlds
+extern const char krv_cmake_command[], krv_build_dir[];    // the cmake that configured the build, and the build
 #define KRVCRE_PATH krvcre_path
 #define KRVPRT_PATH krvprt_path
 #define KRVMAP_PATH krvmap_path
 #define KRVDUMP_PATH krvdump_path
 #define KRVLOAD_PATH krvload_path
+#define KRVPRT_INSTALLED krvprt_installed
+#define KRVMAP_INSTALLED krvmap_installed
 #define KRV_TEST_WORLDS krv_test_worlds
+#define KRV_CMAKE_COMMAND krv_cmake_command
+#define KRV_BUILD_DIR krv_build_dir
 
 #ifdef _WIN32
 // A program of the kit ends with 128 + the number of the POSIX signal that
@@ -99,6 +105,8 @@ struct RunLimits {
     bool as_nobody = false;
     bool sigpipe_ignored = false;  // with stdout_reader_gone: SIGPIPE ignored, so writes fail with EPIPE
     bool stdout_closed = false;    // standard output closed when the program starts
+    bool stdin_closed = false;     // and the same for standard input and error (POSIX only)
+    bool stderr_closed = false;
     // The most descriptors the program may hold (RLIMIT_NOFILE), -1 for no
     // limit.  With a limit the child first closes every descriptor beyond
     // 0-2 that it inherited, so that the same limit leaves the program the

@@ -9,7 +9,7 @@
 // process makes for the purpose and the program shares.  What Windows has not
 // got (pseudo-terminals with job control, another user, file size limits,
 // POSIX devices) is not offered: the tests that need it are skipped by name
-// (the list in the README).
+// (the list in docs/windows.md).
 
 #include "test_support.h"
 
@@ -293,9 +293,10 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 RunResult run_program_limited(const std::string& program, const std::vector<std::string>& args,
                               const std::string& input, const std::string& cwd,
                               const std::vector<std::string>& extra_env, const RunLimits& limits) {
-    if (limits.file_size_limit >= 0 || limits.umask >= 0 || limits.as_nobody || limits.descriptor_limit >= 0) {
-        throw std::runtime_error(
-            "run_program_limited: Windows has no file size limit, umask, descriptor limit or user nobody");
+    if (limits.file_size_limit >= 0 || limits.umask >= 0 || limits.as_nobody || limits.stdin_closed ||
+        limits.stderr_closed || limits.descriptor_limit >= 0) {
+        throw std::runtime_error("run_program_limited: Windows has no file size limit, umask, descriptor limit or "
+                                 "user nobody, and here no closed input or error");
     }
     Pipe in = make_pipe(true);
     Pipe out = make_pipe(false);
