@@ -32,3 +32,14 @@ ci_tool() {  # what-installs-it name...
   printf '%s: none of %s is there (%s should have installed it)\n' "$ci_script" "$*" "$installer" >&2
   return 1
 }
+
+# Wine now and then cannot start a program: about once in ten thousand
+# starts (seen here), "failed to map the shared user data", the page it needs
+# at a fixed address being taken by something that the kernel's address
+# randomization happened to place there.  So every Wine command of CI runs
+# without it (setarch -R, which everything that Wine starts from there
+# inherits): then every start lays the memory out the same way, and the
+# page is free.  The toolchain file starts the Windows tests the same way.
+without_address_randomization() {  # command...
+  setarch -R "$@"
+}

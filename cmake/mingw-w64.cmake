@@ -61,8 +61,15 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # wine64 itself rather than Debian's /usr/bin/wine wrapper, which warns on
 # standard error about a missing 32-bit wine.  WINEPREFIX and WINEDEBUG=-all
 # come from the environment (the presets set them).
+# Started without address randomization (setarch -R, which every program
+# that Wine starts from there inherits): with it, about once in ten thousand
+# starts Wine finds the fixed address of its shared user data page taken and
+# cannot start the program at all ("failed to map the shared user data").
 find_program(KRV_WINE NAMES wine64 wine PATHS /usr/lib/wine /usr/lib64/wine NO_DEFAULT_PATH)
 find_program(KRV_WINE NAMES wine64 wine)
-if(KRV_WINE)
+find_program(KRV_SETARCH setarch)
+if(KRV_WINE AND KRV_SETARCH)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${KRV_SETARCH};-R;${KRV_WINE}")
+elseif(KRV_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${KRV_WINE}")
 endif()

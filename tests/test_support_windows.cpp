@@ -161,19 +161,15 @@ PROCESS_INFORMATION start_program(const std::string& program, const std::vector<
     STARTUPINFOW startup = with_standard_handles(in, out, err);
     PROCESS_INFORMATION started{};
     const std::wstring folder = native_path(cwd);
-    // Wine, busy with many programs at once, now and then fails a start with
-    // an internal error that the next try does not see.
-    for (int attempt = 0;; ++attempt) {
-        if (CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags | CREATE_UNICODE_ENVIRONMENT,
-                           environment.data(), folder.c_str(), &startup, &started)) {
-            return started;
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_INTERNAL_ERROR || attempt == 4) {
-            throw std::runtime_error("CreateProcessW failed for " + program + ": error " + std::to_string(error));
-        }
-        Sleep(100);
+    // One try: a start that Wine fails is a failure of the test.  (Under
+    // Wine with address randomization a start failed now and then with an
+    // internal error; the tests run without it, see the toolchain file.)
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags | CREATE_UNICODE_ENVIRONMENT,
+                        environment.data(), folder.c_str(), &startup, &started)) {
+        throw std::runtime_error("CreateProcessW failed for " + program + ": error " +
+                                 std::to_string(GetLastError()));
     }
+    return started;
 }
 
 int exit_status(HANDLE process) {
