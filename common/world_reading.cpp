@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
+#include <vector>
 
+#include <kit/replacement_journal.h>
 #include <kravon/tables.h>
 #include <platform/files.h>
 #include <platform/folder_lock.h>
@@ -83,6 +85,26 @@ int lock_for_reading(const WorldReader& reader, const std::string& folder) {
     return lock;
 }
 
+// What a killed maker left in the world's folder, finished or removed
+// before any file is opened: the lock held shared is given up for the
+// exclusive one, under which the files are then opened.  The lock's handle
+// is replaced; done, or unreadable with its line printed (and no lock held).
+WorldReading recover(const WorldReader& reader, const std::string& folder, int& lock) {
+    unlock_world(lock);
+    lock = lock_world_for_moving(folder);
+    if (lock < 0) return report_unreadable_file(reader, world_folder_path, std::strerror(errno));
+    std::vector<std::string> entries;
+    if (const int error = folder_entries(lock, entries); error != 0) {
+        unlock_world(lock);
+        return report_unreadable_file(reader, world_folder_path, std::strerror(error));
+    }
+    RecoveryScene scene{reader.program, reader.console, folder, world_folder_path, {}, false};
+    for (const WorldFileEntry& file : world_file_table) scene.world_paths.push_back(file.path);
+    if (recover_interrupted_changes(scene, entries) == Recovery::done) return WorldReading::done;
+    unlock_world(lock);
+    return WorldReading::unreadable;
+}
+
 // Opens one file of the world: done also for a missing one.
 WorldReading open_one(const WorldReader& reader, int kind, OpenWorld& world) {
     const OpenedDataFile opened = open_data_file(world.host_path[kind]);
@@ -142,12 +164,23 @@ int32_t first_unknown_designation(const SectorRecord* sectors, int32_t records) 
 
 WorldReading open_world(const WorldReader& reader, const bool* wanted, OpenWorld& world) {
     reset(world);
-    const std::string folder = dos_path_to_host(world_folder_path);
-    const int lock = lock_for_reading(reader, folder);
+    int error = 0;
+    const std::string folder = dos_path_to_host(world_folder_path, error);
+    if (error != 0) return report_unreadable_file(reader, world_folder_path, std::strerror(error));
+    int lock = lock_for_reading(reader, folder);
     if (lock < 0) {
         // No folder is no world, which the caller says in its way.
         if (errno == ENOENT) return WorldReading::done;
         return report_unreadable_file(reader, world_folder_path, std::strerror(errno));
+    }
+    // The one lookup a reader adds: whether a killed maker left anything.
+    std::vector<std::string> entries;
+    if (const int listed = folder_entries(lock, entries); listed != 0) {
+        unlock_world(lock);
+        return report_unreadable_file(reader, world_folder_path, std::strerror(listed));
+    }
+    if (names_staging_folder(entries) && recover(reader, folder, lock) != WorldReading::done) {
+        return WorldReading::unreadable;
     }
     world.folder_found = true;
     WorldReading result = WorldReading::done;
@@ -157,12 +190,19 @@ WorldReading open_world(const WorldReader& reader, const bool* wanted, OpenWorld
             world.missing[kind] = false;
             continue;
         }
-        world.host_path[kind] = dos_path_to_host(world_file_table[kind].path);
-        if (wanted == nullptr || wanted[kind]) {
+        world.host_path[kind] = dos_path_to_host(world_file_table[kind].path, error);
+        if (error != 0) {
+            result = report_unreadable_file(reader, world_file_table[kind].path, std::strerror(error));
+        } else if (wanted == nullptr || wanted[kind]) {
             result = open_one(reader, kind, world);
         } else {
-            // Only looked at: whether there is a world here.
-            world.missing[kind] = entry_status(world.host_path[kind]).kind == EntryKind::missing;
+            // Only looked at: whether there is a world here.  A look that
+            // fails is that file's error, as an open that fails is.
+            const EntryStatus status = entry_status(world.host_path[kind]);
+            if (status.error != 0) {
+                result = report_unreadable_file(reader, world_file_table[kind].path, std::strerror(status.error));
+            }
+            world.missing[kind] = status.kind == EntryKind::missing;
         }
     }
     unlock_world(lock);

@@ -10,6 +10,7 @@
 
 #include <kit/shown_text.h>
 #include <kravon/console_input.h>
+#include <platform/keyboard.h>
 #include <platform/streams.h>
 #include "creation.h"
 #include <kravon/tables.h>
@@ -24,6 +25,22 @@ constexpr int16_t password_size = 6;
 // written in one piece once the last record is known.
 NationRecord nation_file_records[country_count];
 
+// An answer is whole when its reader ended it as it ends a line or a
+// password (a line end, Enter, a full field).  Input that ends before, or
+// that cannot be read, fails the creation at that question: no world is
+// made with a name or a password that nobody gave.
+int answer_given() {
+    if (!keyboard_met_end()) return exit_done;
+    end_key_input();
+    std::fputs("\n", stdout);  // the question's line ends
+    if (const int error = keyboard_read_error(); error != 0) {
+        std::fprintf(stderr, "krvcre: cannot read the answers: %s; nothing was changed\n", std::strerror(error));
+    } else {
+        std::fputs("krvcre: the input ended before the three answers were given; nothing was changed\n", stderr);
+    }
+    return exit_refused;
+}
+
 }  // namespace
 
 int create_country_0(Creation& creation) {
@@ -34,12 +51,15 @@ int create_country_0(Creation& creation) {
     std::fputs("Name for Country 0? ", stdout);
     stream_output_error(stdout);  // the first failure is kept for the final check
     input_line(country.name, name_size);
+    if (const int status = answer_given(); status != exit_done) return status;
     std::fputs("Representative's name? ", stdout);
     stream_output_error(stdout);  // the first failure is kept for the final check
     input_line(country.representative, representative_size);
+    if (const int status = answer_given(); status != exit_done) return status;
     std::fputs("Enter password: ", stdout);
     stream_output_error(stdout);  // the first failure is kept for the final check
     input_password(country.password, password_size);
+    if (const int status = answer_given(); status != exit_done) return status;
     // The last key of the dialogue: the terrain passes run with the terminal as it was.
     end_key_input();
 

@@ -1,9 +1,11 @@
 #include <kit/world_replacement.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include <kit/replacement_journal.h>
 #include <platform/folder_lock.h>
 #include <platform/signals.h>
 #include <platform/staging.h>
@@ -16,6 +18,7 @@ struct StagedWorldFile {
     bool replaces;      // something of that name is there and is replaced
     int handle;         // the staged file, -1 until it is made
     bool has_content;   // flushed to disk before the move
+    ContentDigest content;  // what the journal tells it by
 };
 
 struct WorldChange {
@@ -72,13 +75,33 @@ ChangeResult folder_failed(int error) { return {Change::folder_unusable, world_f
 
 ChangeResult write_failed(const std::string& shown, int error) { return {Change::write_failed, shown, std::strerror(error)}; }
 
+// The world's folder's entries, read again after a change of them.
+int list_folder(std::vector<std::string>& entries) { return folder_entries(change.handle, entries); }
+
+// What killed runs left, finished or removed under the exclusive reading
+// lock, before anything is staged.
+ChangeResult recover_leftovers(const char* program, std::vector<std::string>& entries) {
+    const int lock = lock_world_for_moving(change.host_path);
+    if (lock < 0) return folder_failed(errno);
+    RecoveryScene scene{program, stderr, change.host_path, world_folder_path, {}, true};
+    for (const WorldFileEntry& file : world_file_table) scene.world_paths.push_back(file.path);
+    // Listed again under the lock: a reader may have finished it meanwhile.
+    int error = list_folder(entries);
+    const Recovery recovery = error == 0 ? recover_interrupted_changes(scene, entries) : Recovery::done;
+    unlock_world(lock);
+    if (error == 0 && recovery == Recovery::done) error = list_folder(entries);
+    if (error != 0) return {Change::folder_unreadable, world_folder_path, std::strerror(error)};
+    if (recovery != Recovery::done) return {Change::recovery_stopped, world_folder_path, ""};
+    return done();
+}
+
 }  // namespace
 
 std::string staging_folder_reason(const std::string& reason) {
     return "cannot make a staging folder in " + std::string(world_folder_path) + ": " + reason;
 }
 
-ChangeResult begin_world_change() {
+ChangeResult begin_world_change(const char* program) {
     change.host_path = dos_path_to_host(world_folder_path);
     if (entry_status(change.host_path).kind == EntryKind::missing) {
         // A folder this change makes, and the making lock's file in it, go
@@ -105,15 +128,23 @@ ChangeResult begin_world_change() {
     }
     change.handle = folder_open(change.host_path);
     if (change.handle < 0) return folder_failed(file_last_error());
-    staging_use_folder(change.handle, change.host_path);
-    staging_remove_leftovers();
+    staging_use_folder(change.handle, change.host_path, program);
 
-    const std::vector<std::string> entries = folder_entries(change.handle);
+    std::vector<std::string> entries;
+    if (const int error = list_folder(entries); error != 0) {
+        return {Change::folder_unreadable, world_folder_path, std::strerror(error)};
+    }
+    if (names_staging_folder(entries)) {
+        if (const ChangeResult recovered = recover_leftovers(program, entries); recovered.change != Change::done) {
+            return recovered;
+        }
+    }
     for (int kind = 0; kind < world_file_count; ++kind) {
         StagedWorldFile& file = change.files[kind];
         file.handle = -1;
         file.has_content = false;
         file.replaces = false;
+        start_digest(file.content);
         find_entry(file, last_component(world_file_table[kind].path), entries);
     }
     return done();
@@ -180,12 +211,14 @@ ChangeResult write_staged_file(int kind, const void* bytes, std::size_t count) {
         return write_failed(world_file_table[kind].path, file_last_error());
     }
     file.has_content = file.has_content || count > 0;
+    add_to_digest(file.content, bytes, count);
     if (count > 0) file_start_sync(file.handle);
     return done();
 }
 
 ChangeResult put_staged_files_in_place() {
     std::vector<StagedMove> moves;
+    std::vector<JournalEntry> journal;
     std::vector<int> kinds;
     for (int kind = 0; kind < world_file_count; ++kind) {
         const StagedWorldFile& file = change.files[kind];
@@ -195,17 +228,23 @@ ChangeResult put_staged_files_in_place() {
             if (error != 0) return write_failed(world_file_table[kind].path, error);
         }
         moves.push_back({file.entry, file.replaces});
+        journal.push_back({file.entry, file.content.size, digest_value(file.content), file.replaces});
         kinds.push_back(kind);
     }
-    int failed = -1;
-    const int error = staging_move_into_place(moves, failed);
-    if (error != 0) {
-        return write_failed(failed >= 0 && failed < static_cast<int>(kinds.size()) ? world_file_table[kinds[failed]].path
-                                                                                  : world_folder_path,
-                            error);
+    const PlacedFiles placed = staging_move_into_place(moves, journal_text(journal));
+    if (placed.error != 0) {
+        const bool a_file = placed.failed >= 0 && placed.failed < static_cast<int>(kinds.size());
+        const std::string shown = a_file ? world_file_table[kinds[placed.failed]].path : world_folder_path;
+        if (!placed.left_to_finish) return write_failed(shown, placed.error);
+        // The folder this change made holds the new world's journal now.
+        for (char* made : change.made_entries) drop_cleanup_path(made);
+        change.made_entries.clear();
+        return {Change::left_to_finish, shown, std::strerror(placed.error)};
     }
-    staging_finish();
+    const int cleanup = staging_finish();
+    const int left = placed.journal_left != 0 ? placed.journal_left : cleanup;
     for (char* made : change.made_entries) drop_cleanup_path(made);
     change.made_entries.clear();
+    if (left != 0) return {Change::done_with_leftover, world_folder_path, std::strerror(left)};
     return done();
 }

@@ -10,6 +10,12 @@
 #include <platform/portable/system.h>
 
 std::string dos_path_to_host(const char* dos_path) {
+    int error = 0;
+    return dos_path_to_host(dos_path, error);
+}
+
+std::string dos_path_to_host(const char* dos_path, int& error) {
+    error = 0;
     std::vector<std::string> components(1);
     for (const char* c = dos_path; *c != '\0'; ++c) {
         if (*c == '\\' || *c == '/') {
@@ -24,7 +30,9 @@ std::string dos_path_to_host(const char* dos_path) {
             host.push_back('/');  // an absolute path keeps its root; an empty name stays empty
             continue;
         }
-        const std::string part = component_as_found(host, components[i]);
+        // After a failed lookup the rest keeps the case written: the path is
+        // only shown then, never opened.
+        const std::string part = error != 0 ? components[i] : component_as_found(host, components[i], error);
         if (!host.empty() && host != "/") host.push_back('/');
         host.append(part);
     }
