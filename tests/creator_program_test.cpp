@@ -453,6 +453,23 @@ TEST(CreatorProgram, AnswersCutShortFailTheCreationAndChangeNothing) {
 #endif
 }
 
+// A creator killed half way through its moves left the new world half in
+// place; the next creator finishes it (and says so) before it makes its own.
+TEST(CreatorProgram, AKilledCreationIsFinishedBeforeTheNextOne) {
+    TempDir dir;
+    ASSERT_EQ(create(dir, {"777"}).status, 0);
+    PausedRun killed = start_paused(krvcre, {"-cream", "5"}, answers, dir.path, fixed_clock, "moving");
+    ASSERT_TRUE(killed.stopped);
+    EXPECT_EQ(finish_paused(killed, SIGKILL), 128 + SIGKILL);
+    const RunResult next = create(dir, {"-cream", "6"});
+    EXPECT_EQ(next.status, 0) << next.out;
+    EXPECT_EQ(next.err, "krvcre: finished replacing the world that an interrupted krvcre left half done\n");
+    EXPECT_EQ(read_file(dir / "DATA/logfile"), "World creation number = 6\r\n");
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "DATA")) {
+        EXPECT_NE(entry.path().filename().string().rfind(".krvcre-", 0), 0u) << entry.path();
+    }
+}
+
 TEST(CreatorProgram, AnswersTypedAtATerminal) {
     TempDir dir;
     const TerminalRun run = run_in_terminal(krvcre, {"777"},

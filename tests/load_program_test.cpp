@@ -259,6 +259,34 @@ TEST(LoadFaults, SignalsAndAFileSizeLimitLeaveOneWholeWorld) {
     EXPECT_EQ(world_files(world.dir.path).at("krvsect")[5 * sizeof(SectorRecord)], 3);
 }
 
+// The load stages in a folder of its own name; killed half way through its
+// moves, it leaves a change that the next program finishes, naming it.
+TEST(LoadFaults, AKilledLoadIsFinishedByTheNextProgram) {
+    DumpedWorld world;
+    const WorldFiles before = world_files(world.dir.path);
+    write_file(world.dir / "new.json",
+               replaced_once(world.document, "\"ships\": [],", "\"ships\": [\n" + ship_json(0) + "\n],"));
+
+    PausedRun checked = start_paused(krvload, {"--replace", "new.json"}, "", world.dir.path, {}, "checked");
+    ASSERT_TRUE(checked.stopped);
+    std::vector<std::string> staged;
+    for (const auto& [name, bytes] : world_files(world.dir.path)) {
+        if (before.count(name) == 0) staged.push_back(name);
+    }
+    ASSERT_EQ(staged.size(), 1u);
+    EXPECT_EQ(staged[0].rfind(".krvload-", 0), 0u) << staged[0];
+    EXPECT_EQ(staged[0].size(), std::string(".krvload-XXXXXX").size()) << staged[0];
+    EXPECT_EQ(finish_paused(checked, SIGKILL), 128 + SIGKILL);
+
+    PausedRun moving = start_paused(krvload, {"--replace", "new.json"}, "", world.dir.path, {}, "moving");
+    ASSERT_TRUE(moving.stopped);
+    EXPECT_EQ(finish_paused(moving, SIGKILL), 128 + SIGKILL);
+    const RunResult dumped = run_program(krvdump, {"ships"}, "", world.dir.path);
+    EXPECT_EQ(dumped.status, 0);
+    EXPECT_EQ(dumped.err, "krvdump: finished replacing the world that an interrupted krvload left half done\n");
+    EXPECT_EQ(differences(before, world_files(world.dir.path)), "changed: krvship\n");
+}
+
 TEST(LoadProgram, HelpAndVersionAloneAreAnsweredOnStandardOutput) {
     struct Case {
         const std::string* program;
