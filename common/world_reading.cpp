@@ -130,7 +130,7 @@ void print_no_world(const WorldReader& reader) {
 int32_t read_sector_records(int handle, SectorRecord (&sectors)[sector_count]) {
     long got = 0;
     if (handle >= 0) {
-        file_seek(handle, 0, SeekFrom::start);
+        if (file_seek(handle, 0, SeekFrom::start) < 0) return -1;
         got = file_read(handle, sectors, sizeof sectors);
         if (got < 0) return -1;
     }
@@ -231,8 +231,7 @@ WorldReading load_nations(const WorldReader& reader, const OpenWorld& world, Nat
     const int handle = world.handle[nation_world_file];
     long got = 0;
     if (handle >= 0) {
-        file_seek(handle, 0, SeekFrom::start);
-        got = file_read(handle, nations, sizeof nations);
+        got = file_seek(handle, 0, SeekFrom::start) < 0 ? -1 : file_read(handle, nations, sizeof nations);
         if (got < 0) return report_unreadable_file(reader, nation_file_path, std::strerror(file_last_error()));
     }
     if (got == static_cast<long>(sizeof nations)) return WorldReading::done;
@@ -300,12 +299,18 @@ void start_world_stream(int handle, int kind, WorldStream& stream) {
     stream.unit = world_file_table[kind].record_size > 0 ? world_file_table[kind].record_size : 1;
     stream.next_record = 0;
     stream.ended = stream.handle < 0;
-    if (stream.handle >= 0) file_seek(stream.handle, 0, SeekFrom::start);
+    // A file read from where an earlier reading left it would be read short:
+    // a seek that fails is the file's error, said at the first block.
+    stream.seek_error = stream.handle >= 0 && file_seek(stream.handle, 0, SeekFrom::start) < 0 ? file_last_error() : 0;
 }
 
 WorldReading next_world_block(const WorldReader& reader, WorldStream& stream, WorldBlock& block) {
     block = {stream.chunk, stream.next_record, 0, 0, true};
     if (stream.ended) return WorldReading::done;
+    if (stream.seek_error != 0) {
+        stream.ended = true;
+        return report_unreadable_file(reader, world_file_table[stream.kind].path, std::strerror(stream.seek_error));
+    }
     // Whole records only, so that a block never ends inside one while the file goes on.
     const std::size_t room = world_chunk_size - world_chunk_size % stream.unit;
     const long got = file_read(stream.handle, stream.chunk, room);

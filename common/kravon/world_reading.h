@@ -151,6 +151,7 @@ struct WorldStream {
     std::size_t unit;         // the record size, 1 for a text file
     int64_t next_record;      // the number of the first record of the next block
     bool ended;
+    int seek_error;           // the error number of a failed seek to the start, 0 when it did not fail
     unsigned char chunk[world_chunk_size];
 };
 
