@@ -22,24 +22,28 @@
 // test with one line of figures: its calls, how its runs ended, and the
 // problems, each of which is named.
 //
-// The calls counted are the program's own, from the first of main
-// (prepare_standard_streams looks at descriptor 0 first); those of the C
-// runtime before it (a dynamic loader's in the sanitizer build) are not the
-// kit's.
+// The calls counted are those on the run's own files: the entries of its
+// folder and its standard streams.  The C runtime's and the sanitizers'
+// calls on other files (a dynamic loader's libraries, /proc) and on no file
+// (memory) are not the kit's.
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_support.h"
@@ -96,11 +100,32 @@ struct Call {
     int occurrence;
 };
 
-// The calls of a trace (strace -e trace=%file,%desc) from the first of main.
-std::vector<Call> calls_of(const std::string& trace) {
+// Whether a line of a trace (strace -y, which shows each descriptor's path)
+// is a call on the run's own files: a descriptor of the run's folder or a
+// standard stream, or a path in the run's folder.  The rest is the C
+// runtime's and the sanitizers' (the libraries a dynamic loader opens,
+// /proc/self/maps, a pipe that tells whether memory can be read, memory
+// itself), which is not the kit's.
+bool touches_run_files(const std::string& line, const std::string& run_dir) {
+    const std::size_t paren = line.find('(');
+    const std::string args = line.substr(paren + 1);
+    // A descriptor first, which -y shows with its path ("3</w/DATA>"); an
+    // address (mmap's) has none.
+    const std::size_t digits = args.find_first_not_of("0123456789");
+    if (digits > 0 && digits != std::string::npos && args[digits] == '<') {
+        if (std::stoi(args.substr(0, digits)) <= 2) return true;
+        return args.compare(digits, run_dir.size() + 1, "<" + run_dir) == 0;
+    }
+    const std::size_t quote = args.find('"');
+    if (quote == std::string::npos) return false;
+    if (args[quote + 1] != '/') return true;
+    return args.compare(quote + 1, run_dir.size(), run_dir) == 0;
+}
+
+// The calls of a trace (strace -y -e trace=%file,%desc) on the run's files.
+std::vector<Call> calls_of(const std::string& trace, const std::string& run_dir) {
     std::vector<Call> calls;
     std::map<std::string, int> seen;
-    bool in_main = false;
     for (std::size_t at = 0; at < trace.size();) {
         const std::size_t end = std::min(trace.find('\n', at), trace.size());
         const std::string line = trace.substr(at, end - at);
@@ -109,8 +134,7 @@ std::vector<Call> calls_of(const std::string& trace) {
         if (paren == std::string::npos || paren == 0) continue;
         const std::string name = line.substr(0, paren);
         const int occurrence = ++seen[name];
-        if (!in_main && line.rfind("fcntl(0, F_GETFD)", 0) == 0) in_main = true;
-        if (in_main) calls.push_back({name, occurrence});
+        if (touches_run_files(line, run_dir)) calls.push_back({name, occurrence});
     }
     return calls;
 }
@@ -147,6 +171,18 @@ bool has_staging(const Tree& tree) {
     return false;
 }
 
+// A tree as one text, the random part of a staging folder's name left out,
+// so that two runs that leave the same files give the same text.
+std::string state_of(const Tree& tree) {
+    std::string state;
+    for (const auto& [name, bytes] : tree) {
+        std::string shown = name;
+        if (is_staging(shown)) shown.replace(shown.find('-') + 1, 6, "XXXXXX");
+        state += shown + '\0' + std::to_string(bytes.size()) + '\0' + bytes;
+    }
+    return state;
+}
+
 void copy_folder(const std::string& from, const std::string& to) {
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
@@ -163,18 +199,27 @@ void make_rich_world(const std::string& dir) {
     write_file(dir + "/DATA/krvnews", std::string(12, '\2'));
 }
 
+// How one run of a sweep ended: its status, and what is wrong with it.
+struct Verdict {
+    int status = -1;
+    std::vector<std::string> problems;
+};
+
 // How the runs of one sweep ended.
 struct Tally {
     std::map<int, int> statuses;
     std::vector<std::string> problems;
 
-    void problem(const Call& call, const std::string& what) {
-        problems.push_back(call.name + " #" + std::to_string(call.occurrence) + ": " + what);
+    void add(const Call& call, const Verdict& verdict) {
+        ++statuses[verdict.status];
+        for (const std::string& what : verdict.problems) {
+            problems.push_back(call.name + " #" + std::to_string(call.occurrence) + ": " + what);
+        }
     }
     std::string figures(const std::string& program, std::size_t calls) const {
         std::string line = program + ": " + std::to_string(calls) + " calls;";
         for (const auto& [status, count] : statuses) {
-            line += " status " + std::to_string(status) + " in " + std::to_string(count) + ";";
+            line += " " + std::to_string(count) + " with status " + std::to_string(status) + ";";
         }
         return line + " " + std::to_string(problems.size()) + " problems";
     }
@@ -184,6 +229,23 @@ struct Tally {
         return text;
     }
 };
+
+// Runs job(i) for every i below count on a few threads at once: the runs of
+// a sweep are independent, each in a folder of its own, and the machine's
+// cores take them side by side (two on CI).
+void in_parallel(std::size_t count, const std::function<void(std::size_t)>& job) {
+    cpu_set_t cpus;
+    const int usable = sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 2;
+    const int workers = std::clamp(usable, 1, 4);
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> threads;
+    for (int w = 0; w < workers; ++w) {
+        threads.emplace_back([&] {
+            for (std::size_t i; (i = next++) < count;) job(i);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+}
 
 RunResult traced(const std::vector<std::string>& strace_args, const std::string& program,
                  const std::vector<std::string>& args, const std::string& input, const std::string& cwd) {
@@ -200,18 +262,39 @@ RunResult with_fault(const Call& call, const char* fault, const std::string& pro
                   program, args, input, cwd);
 }
 
+// Whether a run said something that the undisturbed run does not say: a
+// line of either stream that it has not got.
+bool says_more(const RunResult& run, const RunResult& undisturbed) {
+    const auto lines = [](const std::string& text) {
+        std::set<std::string> found;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = std::min(text.find('\n', at), text.size());
+            found.insert(text.substr(at, end - at));
+            at = end + 1;
+        }
+        return found;
+    };
+    const std::set<std::string> usual = lines(undisturbed.out + "\n" + undisturbed.err);
+    for (const std::string& line : lines(run.out + "\n" + run.err)) {
+        if (usual.count(line) == 0) return true;
+    }
+    return false;
+}
+
 // The calls of one undisturbed run of the program in a copy of template_dir,
-// and the tree it leaves.
+// the tree it leaves and what it said.
 std::vector<Call> reference_calls(const std::string& template_dir, const std::string& program,
-                                  const std::vector<std::string>& args, const std::string& input, Tree& after) {
+                                  const std::vector<std::string>& args, const std::string& input, Tree& after,
+                                  RunResult& said) {
     TempDir dir;
     copy_folder(template_dir, dir.path);
     const std::string trace = dir / "trace";
-    const RunResult run = traced({"-qq", "-o", trace, "-e", "trace=%file,%desc", "-e", "signal=none"}, program, args,
-                                 input, dir.path);
+    const RunResult run = traced({"-y", "-qq", "-o", trace, "-e", "trace=%file,%desc", "-e", "signal=none"}, program,
+                                 args, input, dir.path);
     EXPECT_EQ(run.status, 0) << program << "\n" << run.out << run.err;
     after = tree_of(dir.path);
-    return calls_of(read_file(trace));
+    said = run;
+    return calls_of(read_file(trace), fs::canonical(dir.path).string());
 }
 
 // --- The makers --------------------------------------------------------------------
@@ -228,7 +311,10 @@ const Maker makers[] = {
     {"krvload", KRVLOAD_PATH, {"--replace", "new.json"}, ""},
 };
 
-// The old world, with what krvload loads: the dump of world 6 made afresh.
+// The old world, with what krvload loads: the dump of world 6 made afresh,
+// its sector file cut to 100 records, so that each of the sweep's runs takes
+// milliseconds, not the tens a whole world's document takes to read; the
+// load makes the same calls, in fewer writes.
 struct MakerWorlds {
     TempDir template_dir;
     Tree old_tree;
@@ -240,6 +326,7 @@ struct MakerWorlds {
         // A dump gives the treaty and loan files only when they hold something.
         write_file(fresh / "DATA/krvtreat", "another treaty");
         write_file(fresh / "DATA/krvloan", "another loan");
+        fs::resize_file(fresh / "DATA/krvsect", 100 * 32);
         write_file(template_dir / "new.json", run_program(KRVDUMP_PATH, {"all"}, "", fresh.path).out);
         old_tree = tree_of(template_dir.path);
     }
@@ -249,37 +336,44 @@ struct MakerWorlds {
 void sweep_maker_errors(const Maker& maker) {
     const MakerWorlds worlds;
     Tree new_tree;
-    const std::vector<Call> calls = reference_calls(worlds.template_dir.path, maker.program, maker.args, maker.input, new_tree);
+    RunResult undisturbed;
+    const std::vector<Call> calls =
+        reference_calls(worlds.template_dir.path, maker.program, maker.args, maker.input, new_tree, undisturbed);
     const Tree old_world = world_of(worlds.old_tree);
     const Tree new_world = world_of(new_tree);
     ASSERT_FALSE(has_staging(new_tree));
     for (const auto& [name, bytes] : old_world) ASSERT_NE(new_world.at(name), bytes) << name << " is the same in both";
 
-    Tally tally;
-    for (const Call& call : calls) {
+    std::vector<Verdict> verdicts(calls.size());
+    in_parallel(calls.size(), [&](std::size_t i) {
+        Verdict& verdict = verdicts[i];
         TempDir dir;
         copy_folder(worlds.template_dir.path, dir.path);
-        const RunResult run = with_fault(call, "error=EIO", maker.program, maker.args, maker.input, dir.path);
-        ++tally.statuses[run.status];
+        const RunResult run = with_fault(calls[i], "error=EIO", maker.program, maker.args, maker.input, dir.path);
+        verdict.status = run.status;
         const Tree tree = tree_of(dir.path);
         const Tree world = world_of(tree);
         if (run.status == 0) {
-            if (world != new_world) tally.problem(call, "status 0 without the whole new world");
+            if (world != new_world) verdict.problems.push_back("status 0 without the whole new world");
             if (has_staging(tree)) {
                 if (run.err.find("warning: the new world is in place, but its staging folder") == std::string::npos) {
-                    tally.problem(call, "a staging folder left without a warning");
+                    verdict.problems.push_back("a staging folder left without a warning");
                 }
                 const RunResult next = run_program(KRVDUMP_PATH, {"nations"}, "", dir.path);
                 if (next.status != 0 || has_staging(tree_of(dir.path)) || world_of(tree_of(dir.path)) != new_world) {
-                    tally.problem(call, "the next program did not remove what the cleanup left");
+                    verdict.problems.push_back("the next program did not remove what the cleanup left");
                 }
             }
         } else {
-            if (run.out.empty() && run.err.empty()) tally.problem(call, "status " + std::to_string(run.status) + " without a message");
-            if (world != old_world && world != new_world) tally.problem(call, "a mix of the two worlds");
-            if (has_staging(tree)) tally.problem(call, "a staging folder left after a failure");
+            if (!says_more(run, undisturbed)) {
+                verdict.problems.push_back("status " + std::to_string(run.status) + " without a message");
+            }
+            if (world != old_world && world != new_world) verdict.problems.push_back("a mix of the two worlds");
+            if (has_staging(tree)) verdict.problems.push_back("a staging folder left after a failure");
         }
-    }
+    });
+    Tally tally;
+    for (std::size_t i = 0; i < calls.size(); ++i) tally.add(calls[i], verdicts[i]);
     std::printf("%s\n", tally.figures(std::string(maker.name) + " " + maker.args[0] + ", EIO", calls.size()).c_str());
     EXPECT_TRUE(tally.problems.empty()) << tally.all_problems();
 }
@@ -288,7 +382,9 @@ void sweep_maker_errors(const Maker& maker) {
 void sweep_maker_kills(const Maker& maker) {
     const MakerWorlds worlds;
     Tree new_tree;
-    const std::vector<Call> calls = reference_calls(worlds.template_dir.path, maker.program, maker.args, maker.input, new_tree);
+    RunResult undisturbed;
+    const std::vector<Call> calls =
+        reference_calls(worlds.template_dir.path, maker.program, maker.args, maker.input, new_tree, undisturbed);
     const Tree old_world = world_of(worlds.old_tree);
     const Tree new_world = world_of(new_tree);
     // What the readers make of each world whole.
@@ -301,33 +397,62 @@ void sweep_maker_kills(const Maker& maker) {
     const auto old_readings = readings(worlds.template_dir.path);
     const auto new_readings = readings(new_dir.path);
 
-    Tally tally;
-    int finished = 0;
-    for (const Call& call : calls) {
-        TempDir dir;
-        copy_folder(worlds.template_dir.path, dir.path);
-        const RunResult run = with_fault(call, "signal=SIGKILL", maker.program, maker.args, maker.input, dir.path);
-        ++tally.statuses[run.status];
-        const RunResult dump = run_program(KRVDUMP_PATH, {"all"}, "", dir.path);
-        const RunResult printout = run_program(KRVPRT_PATH, {}, deity_keys, dir.path);
-        if (dump.err.find("finished replacing the world") != std::string::npos) ++finished;
+    // A kill leaves a state of DATA, and what the next programs make of it
+    // depends on that state alone: each state is followed up once, and the
+    // kills that leave one already seen share its outcome.
+    struct Killed {
+        int status;
+        std::unique_ptr<TempDir> dir;
+        std::string state;
+    };
+    std::vector<Killed> killed(calls.size());
+    in_parallel(calls.size(), [&](std::size_t i) {
+        killed[i].dir = std::make_unique<TempDir>();
+        const std::string& dir = killed[i].dir->path;
+        copy_folder(worlds.template_dir.path, dir);
+        killed[i].status = with_fault(calls[i], "signal=SIGKILL", maker.program, maker.args, maker.input, dir).status;
+        killed[i].state = state_of(tree_of(dir));
+    });
+    std::map<std::string, std::size_t> first_with;
+    std::vector<std::size_t> followed;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        if (first_with.try_emplace(killed[i].state, i).second) followed.push_back(i);
+    }
+    struct FollowedUp {
+        std::vector<std::string> problems;
+        bool finished = false;
+    };
+    std::vector<FollowedUp> outcomes(calls.size());
+    in_parallel(followed.size(), [&](std::size_t k) {
+        FollowedUp& outcome = outcomes[followed[k]];
+        const std::string& dir = killed[followed[k]].dir->path;
+        const RunResult dump = run_program(KRVDUMP_PATH, {"all"}, "", dir);
+        const RunResult printout = run_program(KRVPRT_PATH, {}, deity_keys, dir);
+        outcome.finished = dump.err.find("finished replacing the world") != std::string::npos;
         const bool old_one = dump.out == old_readings.first && printout.out == old_readings.second;
         const bool new_one = dump.out == new_readings.first && printout.out == new_readings.second;
         if (dump.status != 0 || printout.status != 0 || (!old_one && !new_one)) {
-            tally.problem(call, "the next readers did not read one whole world (" + dump.err + printout.err + ")");
+            outcome.problems.push_back("the next readers did not read one whole world (" + dump.err + printout.err + ")");
         }
-        const Tree world = world_of(tree_of(dir.path));
-        if (world != (new_one ? new_world : old_world) || has_staging(tree_of(dir.path))) {
-            tally.problem(call, "the readers left another world than they read, or a staging folder");
+        if (world_of(tree_of(dir)) != (new_one ? new_world : old_world) || has_staging(tree_of(dir))) {
+            outcome.problems.push_back("the readers left another world than they read, or a staging folder");
         }
-        const RunResult again = run_program(maker.program, maker.args, maker.input, dir.path, fixed_clock);
-        if (again.status != 0 || world_of(tree_of(dir.path)) != new_world) {
-            tally.problem(call, "the next " + std::string(maker.name) + " did not run normally:\n" + again.out + again.err);
+        const RunResult again = run_program(maker.program, maker.args, maker.input, dir, fixed_clock);
+        if (again.status != 0 || world_of(tree_of(dir)) != new_world) {
+            outcome.problems.push_back("the next " + std::string(maker.name) + " did not run normally:\n" + again.out +
+                                       again.err);
         }
+    });
+    Tally tally;
+    int finished = 0;
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const FollowedUp& outcome = outcomes[first_with.at(killed[i].state)];
+        if (outcome.finished) ++finished;
+        tally.add(calls[i], {killed[i].status, outcome.problems});
     }
-    std::printf("%s; the next reader finished %d changes\n",
+    std::printf("%s; %zu states of DATA left; the next reader finished %d changes\n",
                 tally.figures(std::string(maker.name) + " " + maker.args[0] + ", SIGKILL", calls.size()).c_str(),
-                finished);
+                followed.size(), finished);
     EXPECT_TRUE(tally.problems.empty()) << tally.all_problems();
 }
 
@@ -373,28 +498,35 @@ void sweep_reader_errors(const Reader& reader) {
     ASSERT_EQ(whole.status, 0) << whole.err;
     const std::string whole_picture = reader.writes_picture ? read_file(undisturbed / "picture.png") : "";
     Tree ignored;
-    const std::vector<Call> calls = reference_calls(world.path, reader.program, reader.args, reader.keys, ignored);
+    RunResult traced_run;
+    const std::vector<Call> calls = reference_calls(world.path, reader.program, reader.args, reader.keys, ignored, traced_run);
 
-    Tally tally;
-    for (const Call& call : calls) {
+    std::vector<Verdict> verdicts(calls.size());
+    in_parallel(calls.size(), [&](std::size_t i) {
+        Verdict& verdict = verdicts[i];
         TempDir dir;
         copy_folder(world.path, dir.path);
-        const RunResult run = with_fault(call, "error=EIO", reader.program, reader.args, reader.keys, dir.path);
-        ++tally.statuses[run.status];
+        const RunResult run = with_fault(calls[i], "error=EIO", reader.program, reader.args, reader.keys, dir.path);
+        verdict.status = run.status;
         const std::string picture = reader.writes_picture ? read_file(dir / "picture.png") : "";
         if (run.status == 0) {
             if (run.out != whole.out || (reader.console_is_output && run.err != whole.err) || picture != whole_picture) {
-                tally.problem(call, "status 0 with another output:\n" + run.err);
+                verdict.problems.push_back("status 0 with another output:\n" + run.err);
             }
         } else {
-            if (run.err.empty() && run.out.empty()) tally.problem(call, "status " + std::to_string(run.status) + " without a message");
-            if (reader.writes_picture && picture != earlier_picture) tally.problem(call, "the earlier picture is gone");
-            if (entries_of(dir.path) != entries) tally.problem(call, "a temporary file left");
+            if (!says_more(run, whole)) {
+                verdict.problems.push_back("status " + std::to_string(run.status) + " without a message");
+            }
+            if (reader.writes_picture && picture != earlier_picture) verdict.problems.push_back("the earlier picture is gone");
+            if (entries_of(dir.path) != entries) verdict.problems.push_back("a temporary file left");
         }
-        if (tree_of(dir.path) != data) tally.problem(call, "the world changed");
-    }
-    std::printf("%s\n", tally.figures(std::string(reader.name) + " " + (reader.args.empty() ? "" : reader.args[0]) + ", EIO",
-                                      calls.size()).c_str());
+        if (tree_of(dir.path) != data) verdict.problems.push_back("the world changed");
+    });
+    Tally tally;
+    for (std::size_t i = 0; i < calls.size(); ++i) tally.add(calls[i], verdicts[i]);
+    std::string command = reader.name;
+    for (const std::string& word : reader.args) command += " " + word;
+    std::printf("%s\n", tally.figures(command + ", EIO", calls.size()).c_str());
     EXPECT_TRUE(tally.problems.empty()) << tally.all_problems();
 }
 
