@@ -94,7 +94,7 @@ WorldReading recover(const WorldReader& reader, const std::string& folder, int& 
     lock = lock_world_for_moving(folder);
     if (lock < 0) return report_unreadable_file(reader, world_folder_path, std::strerror(errno));
     std::vector<std::string> entries;
-    if (const int error = folder_entries(lock, entries); error != 0) {
+    if (const int error = locked_folder_entries(lock, folder, entries); error != 0) {
         unlock_world(lock);
         return report_unreadable_file(reader, world_folder_path, std::strerror(error));
     }
@@ -175,7 +175,7 @@ WorldReading open_world(const WorldReader& reader, const bool* wanted, OpenWorld
     }
     // The one lookup a reader adds: whether a killed maker left anything.
     std::vector<std::string> entries;
-    if (const int listed = folder_entries(lock, entries); listed != 0) {
+    if (const int listed = locked_folder_entries(lock, folder, entries); listed != 0) {
         unlock_world(lock);
         return report_unreadable_file(reader, world_folder_path, std::strerror(listed));
     }

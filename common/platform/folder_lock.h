@@ -21,6 +21,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The reading lock, shared.  Returns a handle that holds it until
 // unlock_world, or -1 with the error number set: ENOENT when there is no such
@@ -44,6 +45,11 @@ int lock_world_for_moving(const std::string& host_folder);
 // of this kit is at work there), or with the error number of what else went
 // wrong.
 int lock_world_for_cleaning(const std::string& host_folder);
+
+// The names in the world's folder (folder_entries) while one of its locks
+// is held, through the lock's handle where that is the folder itself: 0 or
+// the error number.
+int locked_folder_entries(int lock, const std::string& host_folder, std::vector<std::string>& names);
 
 // Releases a lock and closes its handle; -1 is ignored.
 void unlock_world(int handle);

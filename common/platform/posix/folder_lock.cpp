@@ -60,6 +60,11 @@ int lock_world_for_cleaning(const std::string& host_folder) {
     return locked_or_failed(handle, LOCK_EX | LOCK_NB);
 }
 
+// The reading locks are taken on the folder's own descriptor.
+int locked_folder_entries(int lock, const std::string&, std::vector<std::string>& names) {
+    return folder_entries(lock, names);
+}
+
 void unlock_world(int handle) {
     if (handle < 0) return;
     flock(handle, LOCK_UN);

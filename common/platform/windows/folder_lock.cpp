@@ -97,6 +97,15 @@ int lock_world_for_cleaning(const std::string& host_folder) {
                             LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY);
 }
 
+// The locks are on the lock file: the folder is opened for its listing.
+int locked_folder_entries(int, const std::string& host_folder, std::vector<std::string>& names) {
+    const int folder = folder_open(host_folder);
+    if (folder < 0) return file_last_error();
+    const int error = folder_entries(folder, names);
+    file_close(folder);
+    return error;
+}
+
 void unlock_world(int handle) {
     if (handle < 0) return;
     // Closing the handle releases its lock.
