@@ -377,6 +377,29 @@ TEST(WorldReaders, AJournalThatDoesNotHoldIsRefusedAndNothingIsTouched) {
 }
 
 #ifndef _WIN32
+// The creation log is named ".\data\logfile": its folder is found in any
+// case by a scan of the current directory.  A scan that fails (a directory
+// that may be searched but not listed) is the log's error, never a missing
+// log: the dump would call it missing and the picture lose its world number.
+TEST(WorldReaders, ALookupThatFailsIsTheFilesErrorNeverMissing) {
+    for (const Reader& reader : readers) {
+        if (reader.name == std::string("krvprt")) continue;  // it reads no log
+        const PermissionsInForce in_force(reader.path);
+        if (!in_force.unavailable().empty()) GTEST_SKIP() << in_force.unavailable();
+        TempDir dir(in_force.base());
+        make_world(dir);
+        ASSERT_EQ(chmod(dir.path.c_str(), 0333), 0);
+        const RunResult run =
+            run_program_limited(in_force.program(), reader.args, reader.keys, dir.path, {}, in_force.limits());
+        ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+        EXPECT_EQ(run.status, 3) << reader.name << run.err;
+        EXPECT_TRUE(has(run.err, std::string(reader.name) + ": cannot read .\\data\\logfile: Permission denied\n"))
+            << reader.name << run.err;
+        EXPECT_FALSE(has(run.err, "missing")) << reader.name;
+        EXPECT_EQ(output_of(reader, dir, run), "") << reader.name;
+    }
+}
+
 // A reader that may not write in DATA never reads the half-replaced world:
 // status 3 and who can finish it.  (Windows: no such rights to take away
 // from a test here.)

@@ -10,16 +10,20 @@
 // world's folder is flushed after the last, and only then is the journal
 // removed.  The journal names every file of the change with what tells the
 // staged file from the old one (its size and a digest of its content) and
-// whether an old file of that name goes.  For a world of three files it reads
+// whether an old file of that name goes.  The nation and sector files of the
+// quick start's world 777 and country 3's telegram file, over a world that
+// had none for country 3, are journalled as
 //
 //     kravon replacement journal 1
-//     file krvnat 1136 9c0e5d4b6a3f2e18 replaces
-//     file krvsect 247808 41d2a7c08e6b93f5 replaces
-//     file krvtel03 0 8f5e1c2b7d3a6094 new
-//     check 5b7e02c9f14d8a36
+//     file krvnat 1136 891d9c7bca7d5941 replaces
+//     file krvsect 247808 0ed40fe49bc907d9 replaces
+//     file krvtel03 0 c8de69675092fd57 new
+//     check 4fb04328e3303189
 //
 // where the check is the digest of every byte before its line, so that a
-// journal that does not read right is known to be damaged.
+// journal that does not read right is known to be damaged.  It is made
+// under a name of its own and renamed, so a journal under its name was whole
+// when it got there.
 //
 // Whoever opens the world next (every reader through open_world, every
 // maker before it stages) looks for staging folders first, which costs one
