@@ -102,7 +102,9 @@ std::string staging_folder_reason(const std::string& reason) {
 }
 
 ChangeResult begin_world_change(const char* program) {
-    change.host_path = dos_path_to_host(world_folder_path);
+    int lookup_error = 0;
+    change.host_path = dos_path_to_host(world_folder_path, lookup_error);
+    if (lookup_error != 0) return {Change::folder_unreadable, world_folder_path, std::strerror(lookup_error)};
     if (entry_status(change.host_path).kind == EntryKind::missing) {
         // A folder this change makes, and the making lock's file in it, go
         // again with everything else when the change does not succeed.
