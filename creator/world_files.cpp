@@ -55,10 +55,7 @@ int creation_status(const ChangeResult& result) {
                         "world finishes the new one\n");
             return exit_refused;
         case Change::done_with_leftover:
-            std::fprintf(stderr,
-                         "krvcre: warning: the new world is in place, but its staging folder in %s could not be "
-                         "removed (%s); the next program of the kit removes it\n",
-                         world_folder_path, result.reason.c_str());
+            warn_about_leftover(creator_program_info.name, result);
             return exit_done;
     }
     return exit_refused;

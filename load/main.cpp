@@ -105,10 +105,7 @@ int change_status(const ChangeResult& result) {
                          result.shown_name.c_str(), result.reason.c_str());
             return exit_refused;
         case Change::done_with_leftover:
-            std::fprintf(stderr,
-                         "krvload: warning: the new world is in place, but its staging folder in %s could not be "
-                         "removed (%s); the next program of the kit removes it\n",
-                         world_folder_path, result.reason.c_str());
+            warn_about_leftover(load_program_info.name, result);
             return exit_done;
     }
     return exit_refused;

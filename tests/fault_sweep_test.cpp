@@ -332,15 +332,25 @@ struct MakerWorlds {
     }
 };
 
-// An error at each call of the maker's run in turn.
-void sweep_maker_errors(const Maker& maker) {
-    const MakerWorlds worlds;
+// A maker's sweep: its worlds, and the calls and the world of its
+// undisturbed run.
+struct MakerSweep {
+    MakerWorlds worlds;
     Tree new_tree;
     RunResult undisturbed;
-    const std::vector<Call> calls =
-        reference_calls(worlds.template_dir.path, maker.program, maker.args, maker.input, new_tree, undisturbed);
-    const Tree old_world = world_of(worlds.old_tree);
-    const Tree new_world = world_of(new_tree);
+    std::vector<Call> calls;
+    Tree old_world;
+    Tree new_world;
+    explicit MakerSweep(const Maker& maker)
+        : calls(reference_calls(worlds.template_dir.path, maker.program, maker.args, maker.input, new_tree, undisturbed)),
+          old_world(world_of(worlds.old_tree)),
+          new_world(world_of(new_tree)) {}
+};
+
+// An error at each call of the maker's run in turn.
+void sweep_maker_errors(const Maker& maker) {
+    const MakerSweep sweep(maker);
+    const auto& [worlds, new_tree, undisturbed, calls, old_world, new_world] = sweep;
     ASSERT_FALSE(has_staging(new_tree));
     for (const auto& [name, bytes] : old_world) ASSERT_NE(new_world.at(name), bytes) << name << " is the same in both";
 
@@ -380,13 +390,8 @@ void sweep_maker_errors(const Maker& maker) {
 
 // A kill at each call of the maker's run in turn.
 void sweep_maker_kills(const Maker& maker) {
-    const MakerWorlds worlds;
-    Tree new_tree;
-    RunResult undisturbed;
-    const std::vector<Call> calls =
-        reference_calls(worlds.template_dir.path, maker.program, maker.args, maker.input, new_tree, undisturbed);
-    const Tree old_world = world_of(worlds.old_tree);
-    const Tree new_world = world_of(new_tree);
+    const MakerSweep sweep(maker);
+    const auto& [worlds, new_tree, undisturbed, calls, old_world, new_world] = sweep;
     // What the readers make of each world whole.
     const auto readings = [](const std::string& dir) {
         return std::make_pair(run_program(KRVDUMP_PATH, {"all"}, "", dir).out, run_program(KRVPRT_PATH, {}, deity_keys, dir).out);

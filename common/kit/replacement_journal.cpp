@@ -85,26 +85,11 @@ std::vector<std::string> words_of(const std::string& line) {
     return words;
 }
 
-std::string last_component(const std::string& path) {
-    const std::size_t cut = path.find_last_of("\\/");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-// DOS compares names without regard to case, in ASCII.
-bool same_in_any_case(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 // The world's own name for a file of its folder (".\DATA\krvsect"), or ""
 // for a name that is none of its files.
 std::string world_path_of(const std::string& name, const std::vector<std::string>& world_paths) {
     for (const std::string& path : world_paths) {
-        if (same_in_any_case(last_component(path), name)) return path;
+        if (same_dos_name(dos_file_name(path), name)) return path;
     }
     return "";
 }
@@ -325,7 +310,7 @@ bool read_journal_text(const std::string& text, const std::vector<std::string>& 
             return false;
         }
         for (const JournalEntry& earlier : entries) {
-            if (same_in_any_case(earlier.name, entry.name)) {
+            if (same_dos_name(earlier.name, entry.name)) {
                 reason = "it names " + entry.name + " twice";
                 return false;
             }

@@ -31,21 +31,6 @@ struct WorldChange {
 
 WorldChange change;
 
-std::string last_component(const std::string& shown) {
-    const std::size_t cut = shown.find_last_of("\\/");
-    return cut == std::string::npos ? shown : shown.substr(cut + 1);
-}
-
-// DOS compares names without regard to case, in ASCII.
-bool same_name_in_any_case(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 // The entry of that name exactly, or else the first one that differs only in case.
 void find_entry(StagedWorldFile& file, const std::string& wanted, const std::vector<std::string>& entries) {
     file.entry = wanted;
@@ -57,7 +42,7 @@ void find_entry(StagedWorldFile& file, const std::string& wanted, const std::vec
         }
     }
     for (const std::string& entry : entries) {
-        if (same_name_in_any_case(entry, wanted)) {
+        if (same_dos_name(entry, wanted)) {
             file.entry = entry;
             file.listed = true;
             return;
@@ -147,7 +132,7 @@ ChangeResult begin_world_change(const char* program) {
         file.has_content = false;
         file.replaces = false;
         start_digest(file.content);
-        find_entry(file, last_component(world_file_table[kind].path), entries);
+        find_entry(file, dos_file_name(world_file_table[kind].path), entries);
     }
     return done();
 }
@@ -159,6 +144,13 @@ bool any_world_file_listed() {
         if (file.listed) return true;
     }
     return false;
+}
+
+void warn_about_leftover(const char* program, const ChangeResult& result) {
+    std::fprintf(stderr,
+                 "%s: warning: the new world is in place, but its staging folder in %s could not be removed (%s); "
+                 "the next program of the kit removes it\n",
+                 program, result.shown_name.c_str(), result.reason.c_str());
 }
 
 void end_world_change() {

@@ -87,6 +87,11 @@ ChangeResult write_staged_file(int kind, const void* bytes, std::size_t count);
 // new world stands; the staging is then gone and the folder is kept.
 ChangeResult put_staged_files_in_place();
 
+// The warning of a change that is done but left some of itself behind
+// (done_with_leftover), the same in every maker: one line on standard error
+// with program in front.
+void warn_about_leftover(const char* program, const ChangeResult& result);
+
 // Ends a change for a program that goes on after it (a test or fuzz target
 // that replaces a world again in the same process): the staged files'
 // handles closed, whatever is still staged removed (and the world's folder,

@@ -24,6 +24,12 @@ std::string dos_path_to_host(const char* dos_path);
 // path whose lookup failed must not be taken for one.
 std::string dos_path_to_host(const char* dos_path, int& error);
 
+// The last component of a DOS name (".\DATA\krvsect" gives "krvsect").
+std::string dos_file_name(const std::string& dos_path);
+// Whether two names are one for DOS, which compares them without regard to
+// case, in ASCII.
+bool same_dos_name(const std::string& a, const std::string& b);
+
 // Whether a directory entry of that name exists (a dangling link included),
 // whether or not it can be read.
 bool file_exists(const std::string& host_path);

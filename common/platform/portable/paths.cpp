@@ -39,6 +39,20 @@ std::string dos_path_to_host(const char* dos_path, int& error) {
     return host;
 }
 
+std::string dos_file_name(const std::string& dos_path) {
+    const std::size_t cut = dos_path.find_last_of("\\/");
+    return cut == std::string::npos ? dos_path : dos_path.substr(cut + 1);
+}
+
+bool same_dos_name(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
 const char* entry_kind_text(EntryKind kind) {
     switch (kind) {
         case EntryKind::directory: return "a directory";
