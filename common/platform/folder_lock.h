@@ -21,7 +21,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include <platform/files.h>
 
 // The reading lock, shared.  Returns a handle that holds it until
 // unlock_world, or -1 with the error number set: ENOENT when there is no such
@@ -30,8 +31,10 @@
 int lock_world_for_reading(const std::string& host_folder, bool wait);
 
 // The making lock: -1 with EWOULDBLOCK at once when another maker holds it,
-// or with the error number of what else went wrong.
-int lock_world_for_making(const std::string& host_folder);
+// or with the error number of what else went wrong.  A lock file this makes
+// gets the access given (files.h), so that only those who may make the world
+// can take the lock and hold its makers off.
+int lock_world_for_making(const std::string& host_folder, const FileAccess& access = {0600});
 
 // The reading lock, exclusively, for the moves of a maker (or of whoever
 // finishes a killed maker's moves): waits for the readers that are opening
@@ -45,11 +48,6 @@ int lock_world_for_moving(const std::string& host_folder);
 // of this kit is at work there), or with the error number of what else went
 // wrong.
 int lock_world_for_cleaning(const std::string& host_folder);
-
-// The names in the world's folder (folder_entries) while one of its locks
-// is held, through the lock's handle where that is the folder itself: 0 or
-// the error number.
-int locked_folder_entries(int lock, const std::string& host_folder, std::vector<std::string>& names);
 
 // Releases a lock and closes its handle; -1 is ignored.
 void unlock_world(int handle);

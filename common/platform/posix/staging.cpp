@@ -139,7 +139,7 @@ int write_journal(const std::string& journal, bool& named) {
     named = false;
     char* entry = add_cleanup_path(std::string(staging.staged_entry) + "/" + journal_being_written, CleanupKind::file);
     if (entry == nullptr) return ENAMETOOLONG;
-    const int handle = file_create_new_at(staging.staged, journal_being_written, 0600);
+    const int handle = file_create_new_at(staging.staged, journal_being_written, FileAccess{0600});
     if (handle < 0) {
         drop_cleanup_path(entry);
         return file_last_error();
@@ -181,7 +181,7 @@ void staging_use_folder(int folder, const std::string& folder_path, const std::s
     staging.maker = maker;
 }
 
-int staging_create(const std::string& name, unsigned mode, bool& folder_failed) {
+int staging_create(const std::string& name, const FileAccess& access, bool& folder_failed) {
     folder_failed = false;
     if (staging.staged < 0 && make_staging_folder() != 0) {
         folder_failed = true;
@@ -190,7 +190,7 @@ int staging_create(const std::string& name, unsigned mode, bool& folder_failed) 
     char* entry = add_cleanup_path(std::string(staging.staged_entry) + "/" + name, CleanupKind::file);
     if (entry == nullptr) return file_fail(ENAMETOOLONG);
     staging.files.push_back({name, entry});  // recorded before the file exists
-    return file_create_new_at(staging.staged, name, mode);
+    return file_create_new_at(staging.staged, name, access);
 }
 
 int staging_create_beside(const std::string& path, unsigned mode, const std::string& maker) {

@@ -79,7 +79,7 @@ int lock_world_for_reading(const std::string& host_folder, bool wait) {
     return locked_or_failed(handle, reading_byte, wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
 }
 
-int lock_world_for_making(const std::string& host_folder) {
+int lock_world_for_making(const std::string& host_folder, const FileAccess&) {
     const HANDLE handle = open_lock_file(host_folder, OPEN_ALWAYS);
     const int lock = locked_or_failed(handle, making_byte, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY);
     // A maker that made the folder has the lock file on the cleanup list: an
@@ -95,15 +95,6 @@ int lock_world_for_moving(const std::string& host_folder) {
 int lock_world_for_cleaning(const std::string& host_folder) {
     return locked_or_failed(open_lock_file(host_folder, OPEN_EXISTING), making_byte,
                             LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY);
-}
-
-// The locks are on the lock file: the folder is opened for its listing.
-int locked_folder_entries(int, const std::string& host_folder, std::vector<std::string>& names) {
-    const int folder = folder_open(host_folder);
-    if (folder < 0) return file_last_error();
-    const int error = folder_entries(folder, names);
-    file_close(folder);
-    return error;
 }
 
 void unlock_world(int handle) {
