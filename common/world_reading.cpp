@@ -101,10 +101,10 @@ std::string name_in_folder(const std::string& host_path) {
 
 // What a killed maker left in the world's folder (open at handle), finished
 // or removed before any file is opened: the shared lock is given up for the
-// exclusive one, under which the files are then opened.  The group a reader
-// installed setgid holds for its opens it sets aside meanwhile: the group
-// is for opening, never for writing.  The lock's handle is replaced; done,
-// or unreadable with its line printed (and no lock held).
+// exclusive one, under which the files are then opened.  A reader installed
+// setgid looks with the group it holds for its opens, and changes nothing
+// with it.  The lock's handle is replaced; done, or unreadable with its line
+// printed (and no lock held).
 WorldReading recover(const WorldReader& reader, const std::string& folder, int handle, bool holds_group, int& lock) {
     unlock_world(lock);
     lock = lock_world_for_moving(folder);
@@ -114,12 +114,9 @@ WorldReading recover(const WorldReader& reader, const std::string& folder, int h
         unlock_world(lock);
         return report_unreadable_file(reader, world_folder_path, std::strerror(error));
     }
-    RecoveryScene scene{reader.program, reader.console, folder, world_folder_path, {}, false};
+    RecoveryScene scene{reader.program, reader.console, folder, world_folder_path, {}, false, holds_group};
     for (const WorldFileEntry& file : world_file_table) scene.world_paths.push_back(file.path);
-    if (holds_group) set_program_group_aside();
-    const Recovery recovery = recover_interrupted_changes(scene, entries);
-    if (holds_group) take_program_group();
-    if (recovery == Recovery::done) return WorldReading::done;
+    if (recover_interrupted_changes(scene, entries) == Recovery::done) return WorldReading::done;
     unlock_world(lock);
     return WorldReading::unreadable;
 }

@@ -17,6 +17,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -363,6 +364,56 @@ TEST_F(SharedHost, WorldsAreMadeAndReplacedClosed) {
     EXPECT_EQ(new_sectors.st_uid, 0u);
     EXPECT_EQ(new_sectors.st_gid, 0u);
     EXPECT_EQ(new_sectors.st_mode & 07777, 0640u);
+}
+
+// The administrator's creation seen by a player's reader: held at its
+// questions with files already staged, it holds the player back no more
+// than anyone else, and the old world is read; killed half way through its
+// moves, it leaves a world the player may not finish (the group opens, it
+// does not write), so the player reads nothing of it and is told who can
+// finish it, until the administrator's next program of the kit does.
+TEST_F(SharedHost, APlayerReadsNoHalfOfTheAdministratorsReplacement) {
+    const std::vector<std::string> env = {fixed_clock[0], "KRV_TEST_GROUP=" + host->group.name};
+    const std::string new_answers = "Lowland\nKeeper\ntide5\n";
+    // A game of its own, as the host's is made, which the other cases change.
+    const TempDir own_game(host->prefix->base());
+    chmod(own_game.path.c_str(), 0755);
+    const auto game = [&](const std::string& name) { return own_game / name; };
+    ASSERT_EQ(run_program(KRVCRE_PATH, {"777"}, answers, own_game.path, env).status, 0);
+    const RunResult old_world = run_as_nobody(host->krvprt, {}, deity_keys, own_game.path);
+    ASSERT_EQ(old_world.status, 0) << old_world.err;
+
+    PausedRun asking = start_paused(KRVCRE_PATH, {"-cream", "5"}, new_answers, own_game.path, env, "volcanoes");
+    ASSERT_TRUE(asking.stopped);
+    const std::set<std::string> staged = names_in(game("DATA"));
+    const RunResult during = run_as_nobody(host->krvprt, {}, deity_keys, own_game.path);
+    EXPECT_EQ(during.status, 0) << during.err;
+    EXPECT_EQ(during.out, old_world.out);
+    EXPECT_EQ(names_in(game("DATA")), staged) << "the creator's own folder is left alone";
+    EXPECT_EQ(finish_paused(asking, SIGKILL), 128 + SIGKILL);
+
+    PausedRun moving = start_paused(KRVCRE_PATH, {"-cream", "5"}, new_answers, own_game.path, env, "moving");
+    ASSERT_TRUE(moving.stopped);
+    EXPECT_EQ(finish_paused(moving, SIGKILL), 128 + SIGKILL);
+    const std::set<std::string> half_done = names_in(game("DATA"));
+    for (const std::string& reader : {host->krvprt, host->krvmap}) {
+        const std::vector<std::string> args =
+            reader == host->krvmap ? std::vector<std::string>{"-o", "-"} : std::vector<std::string>{};
+        const RunResult run = run_as_nobody(reader, args, deity_keys, own_game.path);
+        const std::string name = fs::path(reader).filename().string();
+        EXPECT_EQ(run.status, 3) << name << "\n" << run.err;
+        EXPECT_TRUE(has(run.err, name + ": an interrupted krvcre left the world in .\\DATA half replaced, and only a "
+                                        "user who may write in .\\DATA can finish it"))
+            << name << "\n" << run.err;
+        EXPECT_EQ(names_in(game("DATA")), half_done) << name;
+    }
+    const RunResult admin = run_program(KRVPRT_PATH, {}, deity_keys, own_game.path);
+    EXPECT_EQ(admin.status, 0) << admin.err;
+    EXPECT_TRUE(has(admin.err, "krvprt: finished replacing the world that an interrupted krvcre left half done\n"));
+    const RunResult after = run_as_nobody(host->krvprt, {}, deity_keys, own_game.path);
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(after.out, admin.out);
+    EXPECT_NE(after.out, old_world.out);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <platform/files.h>
 #include <platform/folder_lock.h>
+#include <platform/privilege.h>
 #include <platform/staging.h>
 
 namespace {
@@ -134,6 +135,26 @@ bool holds(const FileState& state, const JournalEntry& entry) {
 
 bool is_permission_error(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
+// The changes a recovery makes are made with the program's own rights
+// alone: the group a reader installed setgid holds is for opening, never for
+// writing.  These two go around each of them.
+void before_changing(const RecoveryScene& scene) {
+    if (scene.holds_group) set_program_group_aside();
+}
+
+void after_changing(const RecoveryScene& scene) {
+    if (scene.holds_group) take_program_group();
+}
+
+// Empties and removes a staging folder, as the program itself: whatever
+// stops it (a reader may not write here) leaves the folder for the next
+// program of the kit.
+void remove_staging_folder(const RecoveryScene& scene, const std::string& name) {
+    before_changing(scene);
+    staging_remove_folder(scene.host_folder, name);
+    after_changing(scene);
+}
+
 // One leftover staging folder, as the lines name it.
 struct Leftover {
     const RecoveryScene& scene;
@@ -168,6 +189,20 @@ Recovery may_not_finish(const Leftover& left) {
     return Recovery::stopped;
 }
 
+// Whether a maker is at work in the folder: it holds the making lock.  A
+// maker takes that lock only once what killed runs left is finished or
+// removed, so a staging folder found while it holds it is its own.  A lock
+// that cannot be tried tells nothing.
+bool maker_at_work(const RecoveryScene& scene) {
+    if (scene.holds_making_lock) return false;
+    const int lock = lock_world_for_cleaning(scene.host_folder);
+    if (lock >= 0) {
+        unlock_world(lock);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
 // A staging folder without a journal: a maker at work, or one that never
 // reached its commit point.
 void remove_uncommitted(const Leftover& left) {
@@ -178,9 +213,8 @@ void remove_uncommitted(const Leftover& left) {
         // Its maker still runs: the folder is its own.
         if (lock < 0 && errno != ENOENT) return;
     }
-    // Whatever stops the removal (a reader may not write here) leaves the
-    // folder for the next program: the old world stands either way.
-    staging_remove_folder(scene.host_folder, left.name);
+    // The old world stands whether or not the folder goes.
+    remove_staging_folder(scene, left.name);
     unlock_world(lock);
 }
 
@@ -211,12 +245,14 @@ Recovery finish(const Leftover& left, const std::string& journal) {
         due.push_back({entry.name, !target.missing});
     }
     int failed = 0;
+    before_changing(scene);
     const int error = staging_finish_moves(scene.host_folder, left.name, due, failed);
+    after_changing(scene);
     if (due.empty()) {
         // Every move was made: only the journal and the old files were left
         // (a run killed after its moves, or whose cleanup failed).  Nothing
         // needs saying, and a reader that may not remove them reads on.
-        staging_remove_folder(scene.host_folder, left.name);
+        remove_staging_folder(scene, left.name);
         return Recovery::done;
     }
     if (error != 0) {
@@ -227,7 +263,7 @@ Recovery finish(const Leftover& left, const std::string& journal) {
                  left.maker.c_str());
     // The old files are what is left; any that will not go are a folder
     // without a journal now, which the next program removes.
-    staging_remove_folder(scene.host_folder, left.name);
+    remove_staging_folder(scene, left.name);
     return Recovery::done;
 }
 
@@ -340,6 +376,9 @@ Recovery recover_interrupted_changes(const RecoveryScene& scene, const std::vect
             continue;
         }
         if (error == E2BIG) return refuse(left, "it is damaged (longer than any journal)");
+        // A folder this program may not look into is a maker's at work, or
+        // one for another user to finish.
+        if (is_permission_error(error) && maker_at_work(scene)) continue;
         if (error != 0) return cannot_finish(left, left.shown + "\\" + journal_name, error);
         if (finish(left, journal) != Recovery::done) return Recovery::stopped;
     }

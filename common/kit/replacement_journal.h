@@ -92,6 +92,9 @@ struct RecoveryScene {
     const char* shown_folder; // as the world names it (".\DATA")
     std::vector<std::string> world_paths;  // the world's files as the world names them
     bool holds_making_lock;   // a maker: no staging folder is any other live run's
+    // A reader installed setgid that holds the kit's group for its opens:
+    // it looks with the group, and sets it aside for every change it makes.
+    bool holds_group;
 };
 
 // Whether any of a folder's entries is a staging folder's name: the one

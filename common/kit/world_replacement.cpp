@@ -85,21 +85,36 @@ ChangeResult write_failed(const std::string& shown, int error) { return {Change:
 // The world's folder's entries, read again after a change of them.
 int list_folder(std::vector<std::string>& entries) { return folder_entries(change.handle, entries); }
 
-// What killed runs left, finished or removed under the exclusive reading
-// lock, before anything is staged.
+// What killed runs left, finished or removed before anything is staged; the
+// caller holds the exclusive reading lock.  The entries are listed again.
 ChangeResult recover_leftovers(const char* program, std::vector<std::string>& entries) {
-    const int lock = lock_world_for_moving(change.host_path);
-    if (lock < 0) return folder_failed(errno);
-    RecoveryScene scene{program, stderr, change.host_path, world_folder_path, {}, true};
+    RecoveryScene scene{program, stderr, change.host_path, world_folder_path, {}, true, false};
     for (const WorldFileEntry& file : world_file_table) scene.world_paths.push_back(file.path);
-    // Listed again under the lock: a reader may have finished it meanwhile.
-    int error = list_folder(entries);
-    const Recovery recovery = error == 0 ? recover_interrupted_changes(scene, entries) : Recovery::done;
-    unlock_world(lock);
-    if (error == 0 && recovery == Recovery::done) error = list_folder(entries);
-    if (error != 0) return {Change::folder_unreadable, world_folder_path, std::strerror(error)};
+    const Recovery recovery = recover_interrupted_changes(scene, entries);
     if (recovery != Recovery::done) return {Change::recovery_stopped, world_folder_path, ""};
+    if (const int error = list_folder(entries); error != 0) {
+        return {Change::folder_unreadable, world_folder_path, std::strerror(error)};
+    }
     return done();
+}
+
+// The making lock, the folder opened and its entries found, whatever
+// killed runs left finished or removed: under the exclusive reading lock.
+ChangeResult take_world_folder(const char* program, std::vector<std::string>& entries) {
+    change.making_lock = lock_world_for_making(change.host_path, new_world_file_access());
+    if (change.making_lock < 0) {
+        const int error = errno;
+        // Another maker holds it and may be working in it: leave it alone.
+        if (error == EWOULDBLOCK) return {Change::another_maker, world_folder_path, ""};
+        return folder_failed(error);
+    }
+    change.handle = folder_open(change.host_path);
+    if (change.handle < 0) return folder_failed(file_last_error());
+    staging_use_folder(change.handle, change.host_path, program);
+    if (const int error = list_folder(entries); error != 0) {
+        return {Change::folder_unreadable, world_folder_path, std::strerror(error)};
+    }
+    return names_staging_folder(entries) ? recover_leftovers(program, entries) : done();
 }
 
 }  // namespace
@@ -128,26 +143,16 @@ ChangeResult begin_world_change(const char* program) {
             change.made_entries.push_back(add_cleanup_path(change.host_path + "/" + making_lock_name, CleanupKind::file));
         }
     }
-    change.making_lock = lock_world_for_making(change.host_path, new_world_file_access());
-    if (change.making_lock < 0) {
-        const int error = errno;
-        // Another maker holds it and may be working in it: leave it alone.
-        if (error == EWOULDBLOCK) return {Change::another_maker, world_folder_path, ""};
-        return folder_failed(error);
-    }
-    change.handle = folder_open(change.host_path);
-    if (change.handle < 0) return folder_failed(file_last_error());
-    staging_use_folder(change.handle, change.host_path, program);
-
+    // The making lock is taken under the exclusive reading lock, which is let
+    // go once what killed runs left is finished or removed, before anything
+    // is asked: so whoever finds a staging folder while a maker holds the
+    // making lock knows that no killed run's change is left beside it.
+    const int moving = lock_world_for_moving(change.host_path);
+    if (moving < 0) return folder_failed(errno);
     std::vector<std::string> entries;
-    if (const int error = list_folder(entries); error != 0) {
-        return {Change::folder_unreadable, world_folder_path, std::strerror(error)};
-    }
-    if (names_staging_folder(entries)) {
-        if (const ChangeResult recovered = recover_leftovers(program, entries); recovered.change != Change::done) {
-            return recovered;
-        }
-    }
+    const ChangeResult taken = take_world_folder(program, entries);
+    unlock_world(moving);
+    if (taken.change != Change::done) return taken;
     for (int kind = 0; kind < world_file_count; ++kind) {
         StagedWorldFile& file = change.files[kind];
         file.handle = -1;

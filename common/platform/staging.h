@@ -1,9 +1,10 @@
 // A world being made aside: a maker (the creator, the loader) writes every
 // file of a new world into a staging folder inside the world's folder (a
 // hidden name of its own that carries the maker's name, ".krvcre-XXXXXX" or
-// ".krvload-XXXXXX", mode 0700) and moves them into place only when the
-// whole world is made.  A trial world's one file is made under a temporary
-// name beside its own name and renamed onto it the same way.
+// ".krvload-XXXXXX", mode 0750, so that the world's group may look in but
+// only the maker writes) and moves them into place only when the whole
+// world is made.  A trial world's one file is made under a temporary name
+// beside its own name and renamed onto it the same way.
 //
 // Until the commit point nothing of the old world changes; whatever ends a
 // run before it (a failure, a signal) removes what was staged: every name is

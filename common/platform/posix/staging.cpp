@@ -57,8 +57,11 @@ struct Staging {
 
 Staging staging;
 
-// Makes the staging folder, private whatever the umask: a umask like 0277
-// must not leave the maker a folder it cannot write into.
+// Makes the staging folder, the maker's alone to write in whatever the
+// umask: a umask like 0277 must not leave the maker a folder it cannot write
+// into.  The group it takes from the world's folder may look inside, as it
+// may read the world's files, so that a reader of that group tells a change
+// that a killed maker left from one at work.
 int make_staging_folder() {
     char* path = add_cleanup_path(staging.folder_path + "/." + staging.maker + "-XXXXXX", CleanupKind::folder);
     if (path == nullptr) return file_fail(ENAMETOOLONG);
@@ -69,7 +72,7 @@ int make_staging_folder() {
         return file_fail(error);
     }
     const int staged = folder_open(path);
-    if (staged < 0 || fchmod(staged, 0700) != 0) {
+    if (staged < 0 || fchmod(staged, 0750) != 0) {
         const int error = staged < 0 ? file_last_error() : errno;
         if (staged >= 0) close(staged);
         remove_cleanup_path(path);
@@ -139,7 +142,7 @@ int write_journal(const std::string& journal, bool& named) {
     named = false;
     char* entry = add_cleanup_path(std::string(staging.staged_entry) + "/" + journal_being_written, CleanupKind::file);
     if (entry == nullptr) return ENAMETOOLONG;
-    const int handle = file_create_new_at(staging.staged, journal_being_written, FileAccess{0600});
+    const int handle = file_create_new_at(staging.staged, journal_being_written, FileAccess{0640});
     if (handle < 0) {
         drop_cleanup_path(entry);
         return file_last_error();
