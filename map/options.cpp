@@ -10,13 +10,17 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "picture.h"
 
 namespace {
 
 constexpr char default_output[] = "krvmap.png";
+constexpr char default_page_output[] = "krvmap.html";
+constexpr char page_option[] = "--html";
 constexpr char option_letters[] = "-:o:z:wt";
 constexpr int operand_code = 1;  // what getopt's order mode returns for a word that is no option
 
@@ -33,10 +37,11 @@ int cell_size_of(const char* word) {
 }
 
 // getopt would take "--help" among other words as the letters "-", "h", ...;
-// a word of two dashes and more is no option krvmap has.
+// a word of two dashes and more is no option krvmap has, but for --html.
 std::string long_option_before_end(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0) break;
+        if (std::strcmp(argv[i], page_option) == 0) continue;
         if (std::strncmp(argv[i], "--", 2) == 0) return argv[i];
         // The value of -o or -z given as the next word is no option either.
         if ((std::strcmp(argv[i], "-o") == 0 || std::strcmp(argv[i], "-z") == 0) && i + 1 < argc) ++i;
@@ -44,11 +49,39 @@ std::string long_option_before_end(int argc, char** argv) {
     return "";
 }
 
+// Whether the name ends in ".html" or ".htm", in any case.
+bool names_a_page(const std::string& name) {
+    std::string ending;
+    for (std::size_t i = name.size() >= 5 ? name.size() - 5 : 0; i < name.size(); ++i) {
+        ending += static_cast<char>(name[i] >= 'A' && name[i] <= 'Z' ? name[i] - 'A' + 'a' : name[i]);
+    }
+    const auto ends_in = [&](const std::string& what) {
+        return ending.size() >= what.size() && ending.compare(ending.size() - what.size(), what.size(), what) == 0;
+    };
+    return ends_in(".html") || ends_in(".htm");
+}
+
 }  // namespace
 
 std::string read_map_options(int argc, char** argv, MapOptions& options) {
-    options = {default_output, 0, false, false, {}};
+    options = {default_output, 0, false, false, false, {}};
     if (const std::string word = long_option_before_end(argc, argv); !word.empty()) return "unknown option " + word;
+    // --html among the options (before "--") is taken out before getopt
+    // reads the rest, which would take it for letters.
+    std::vector<char*> words(argv, argv + argc);
+    bool output_given = false;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        if (std::strcmp(words[i], "--") == 0) break;
+        if (std::strcmp(words[i], page_option) == 0) {
+            options.page = true;
+            words.erase(words.begin() + static_cast<std::ptrdiff_t>(i--));
+        } else if ((std::strcmp(words[i], "-o") == 0 || std::strcmp(words[i], "-z") == 0) && i + 1 < words.size()) {
+            ++i;
+        }
+    }
+    argc = static_cast<int>(words.size());
+    words.push_back(nullptr);
+    argv = words.data();
     opterr = 0;
     optind = 1;
     for (int letter; (letter = getopt(argc, argv, option_letters)) != -1;) {
@@ -57,6 +90,7 @@ std::string read_map_options(int argc, char** argv, MapOptions& options) {
             case 'o':
                 if (*optarg == '\0') return "-o needs a file name";
                 options.output = optarg;
+                output_given = true;
                 break;
             case 'z':
                 options.z = cell_size_of(optarg);
@@ -70,5 +104,8 @@ std::string read_map_options(int argc, char** argv, MapOptions& options) {
     }
     for (int i = optind; i < argc; ++i) options.operands.push_back(argv[i]);
     if (options.trial && options.operands.empty()) return "-t needs a trial world's sector file, or several";
+    if (!output_given && options.page) options.output = default_page_output;
+    if (names_a_page(options.output)) options.page = true;
+    if (options.trial && options.page) return "-t draws PNG pictures only: a page shows one country's world";
     return "";
 }

@@ -17,10 +17,11 @@
 // A designation outside the table (a damaged file) shows "?", stores in
 // ordinary units and makes nothing, so no table is ever indexed by it.
 //
-// Every field but the mark has a fixed width that its values never
-// overflow (bytes, and stocks of at most 255 x 10), so the fields of every
-// line lie at the same places; they are recorded all the same, as the
-// line is written, so that nobody has to count columns.
+// The fields up to the stocks have fixed widths that their values never
+// overflow (bytes, and stocks of at most 255 x 10), but a hidden
+// production is one character narrower than a shown one, and the mark is
+// there or not: where each field ends is recorded as the line is written,
+// so that nobody has to count columns.
 
 #include "census_lines.h"
 
@@ -74,6 +75,11 @@ bool all_zero(const uint8_t (&bytes)[stored_commodity_count]) {
 }
 
 }  // namespace
+
+const char* const census_field_headings[census_field_count] = {
+    "sect", "*", "cmsgpob", "des", "eff", "min", "gold", "mob", "civ",
+    "mil",  "sh", "gun",    "pl",  "ore", "bar", "prod", "-*-",
+};
 
 void census_position_at(char* text, int16_t x, int16_t y) {
     char* at = decimal_at(text, x, 3);

@@ -34,6 +34,11 @@ enum CensusField : uint8_t {
     census_field_count
 };
 
+// The census heading's word over each field ("sect", "cmsgpob", "des",
+// ... "prod"); the two marks, which have none, are named by themselves
+// ("*" and "-*-").
+extern const char* const census_field_headings[census_field_count];
+
 // Where each field of a line ends, counted from the line's start: field f
 // is the bytes from end[f - 1] (from 0 for the first) up to end[f].
 struct CensusLineFields {

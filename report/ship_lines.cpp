@@ -76,6 +76,10 @@ WorldStream checked_stream;
 
 }  // namespace
 
+const char* const ship_field_headings[ship_field_count] = {
+    "No.", "type", "loc", "fleet", "$", "effic", "c/m", "shells", "guns", "planes", "ore", "gold", "mobil", "rnge",
+};
+
 bool range_base_is_usable(float range_base) {
     return std::isfinite(std::log(double{range_base} + range_base_offset));
 }

@@ -32,6 +32,10 @@ enum ShipField : uint8_t {
     ship_field_count
 };
 
+// The report heading's word over each field ("No.", "type", "loc", ...
+// "rnge"); the dollar flag, which has none, is named by its mark ("$").
+extern const char* const ship_field_headings[ship_field_count];
+
 // Where each field of a line ends, counted from the line's start, as for a
 // census line.
 struct ShipLineFields {
