@@ -29,6 +29,7 @@
 
 #include "world_page.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string_view>
 
@@ -47,10 +48,22 @@ namespace {
 // Bytes that go into a string as they are: nothing that HTML or JSON give a
 // meaning to inside a script element or a string ("<", ">", "&", quotes,
 // the backslash).
-constexpr bool is_plain_page_byte(unsigned char c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-    return c != 0 && std::strchr(" !#$%()*+,-./:;=?@[]^_`{|}~", c) != nullptr;
+constexpr char plain_punctuation[] = " !#$%()*+,-./:;=?@[]^_`{|}~";
+
+struct PlainBytes {
+    bool plain[256];
+};
+
+constexpr PlainBytes make_plain_bytes() {
+    PlainBytes table{};
+    for (int c = 0; c < 256; ++c) {
+        table.plain[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    }
+    for (const char* c = plain_punctuation; *c != '\0'; ++c) table.plain[static_cast<unsigned char>(*c)] = true;
+    return table;
 }
+
+constexpr PlainBytes plain_bytes = make_plain_bytes();
 
 void put_page_string(std::string_view text) {
     char* at = output_cursor(text.size() * page_chars_per_byte + 2);
@@ -101,8 +114,18 @@ void end_run(Runs& runs) {
     runs.count = 0;
 }
 
-void add_to_runs(Runs& runs, std::string_view text) {
-    if (runs.count > 0 && text == runs.text) {
+// Most texts of a census are a few characters, and most of them the text
+// before again: compared in place, without a call.
+inline bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
+inline void add_to_runs(Runs& runs, std::string_view text) {
+    if (runs.count > 0 && same_text(text, runs.text)) {
         ++runs.count;
         return;
     }
@@ -111,25 +134,41 @@ void add_to_runs(Runs& runs, std::string_view text) {
     runs.count = 1;
 }
 
-// The census lines of the sectors the census lists, in the census's order.
+// The census lines of the sectors the census lists, in the census's order,
+// and whether each is the line before again, as the lines of open sea are
+// (a line is not made again then).
 struct CensusOfPage {
     int32_t count;
     bool listed[sector_count];
     char lines[sector_count][census_line_room];
     CensusLineFields fields[sector_count];
+    bool again[sector_count];
 };
 
+// A census line shows the bytes of its sector from the designation to the
+// line mark, and nothing else of it but its position.
+constexpr std::size_t census_bytes_from = offsetof(SectorRecord, designation);
+constexpr std::size_t census_bytes = offsetof(SectorRecord, line_mark) + 1 - census_bytes_from;
+
+bool same_census_bytes(const SectorRecord& a, const SectorRecord& b) {
+    return std::memcmp(reinterpret_cast<const unsigned char*>(&a) + census_bytes_from,
+                       reinterpret_cast<const unsigned char*>(&b) + census_bytes_from, census_bytes) == 0;
+}
+
 void make_census(const MapView& view, const SectorRecord (&sectors)[sector_count], CensusOfPage& census) {
+    // The page gives a line's position by "listed", not by its text: the
+    // lines are made without it.
+    static constexpr char no_position[census_position_room] = "       ";
     census.count = 0;
+    const SectorRecord* last = nullptr;
     for (int cell = 0; cell < sector_count; ++cell) {
         const SectorRecord& sector = sectors[view.record[cell]];
         census.listed[cell] = census_lists(view.country, sector);
         if (!census.listed[cell]) continue;
-        char position[census_position_room];
-        census_position_at(position, static_cast<int16_t>(cell % world_width - frame_centre),
-                           static_cast<int16_t>(cell / world_width - frame_centre));
-        census_line_at(census.lines[census.count], position, sector, census.fields[census.count]);
-        ++census.count;
+        const int32_t row = census.count++;
+        census.again[row] = last != nullptr && same_census_bytes(sector, *last);
+        if (!census.again[row]) census_line_at(census.lines[row], no_position, sector, &census.fields[row]);
+        last = &sector;
     }
 }
 
@@ -146,9 +185,22 @@ void put_census(const CensusOfPage& census) {
         put_page_string(census_field_headings[field]);
         put_text(",\"");
         runs = {};
+        std::string_view last_field;
         for (int32_t row = 0; row < census.count; ++row) {
+            // A line like the one before, or a field as it stands like the
+            // field before, goes on with its run.
+            if (census.again[row]) {
+                ++runs.count;
+                continue;
+            }
             const CensusLineFields& ends = census.fields[row];
-            add_to_runs(runs, trimmed(census.lines[row], ends.end[field - 1], ends.end[field]));
+            const std::string_view whole(census.lines[row] + ends.end[field - 1], ends.end[field] - ends.end[field - 1]);
+            if (runs.count > 0 && same_text(whole, last_field)) {
+                ++runs.count;
+            } else {
+                add_to_runs(runs, trimmed(census.lines[row], ends.end[field - 1], ends.end[field]));
+            }
+            last_field = whole;
         }
         end_run(runs);
         put_text("\"]");
@@ -177,13 +229,14 @@ bool put_ships(int16_t p, int ship_handle) {
         ShipLineFields ends;
         char line[ship_line_room];
         bool first = true;
-        for (ShipListingStep step; (step = next_listed_ship(map_world_reader(), listing, n, ship)) != ShipListingStep::ended;) {
+        const WorldReader& reader = map_world_reader();
+        for (ShipListingStep step; (step = next_listed_ship(reader, listing, n, ship)) != ShipListingStep::ended;) {
             if (step == ShipListingStep::unreadable) {
                 readable = false;
                 break;
             }
             // The fleet letter as the line has it in a file; page_text_at shows it.
-            ship_line_at(line, n, *ship, Shown::as_is, ends);
+            ship_line_at(line, n, *ship, Shown::as_is, &ends);
             put_text(first ? "[" : ",[");
             first = false;
             for (int field = 0; field < ship_field_count; ++field) {
@@ -240,7 +293,7 @@ char* page_text_at(char* at, const char* bytes, std::size_t count) {
     static constexpr char hex[] = "0123456789abcdef";
     for (std::size_t i = 0; i < count; ++i) {
         const auto byte = static_cast<unsigned char>(shown_character(bytes[i], true));
-        if (is_plain_page_byte(byte)) {
+        if (plain_bytes.plain[byte]) {
             *at++ = static_cast<char>(byte);
         } else {
             at = text_at(at, "\\u00");

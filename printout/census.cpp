@@ -17,7 +17,6 @@ void print_census(std::FILE* out, int16_t p) {
     std::fputs("\n", out);
     output_start(out);
     int32_t listed = 0;
-    CensusLineFields fields;
     // The frame is walked as fetch_sector(x, y) would walk it, reading each
     // block where it lies instead of copying it: the row of y is found once,
     // and the column of x moves one to the right per step, wrapping at the
@@ -37,7 +36,7 @@ void print_census(std::FILE* out, int16_t p) {
             const SectorRecord& sector = *sector_store[row_start + column];
             if (!census_lists(p, sector)) continue;
             std::memcpy(position, x_texts[x - first_x], 4);  // "%3d," of x; the y part stays
-            char* at = census_line_at(output_cursor(census_line_room), position, sector, fields);
+            char* at = census_line_at(output_cursor(census_line_room), position, sector, nullptr);
             *at++ = '\n';
             output_advance(at);
             ++listed;

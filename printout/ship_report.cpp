@@ -62,13 +62,13 @@ int print_ship_report(std::FILE* out, int16_t p) {
     int64_t listed = 0;
     int64_t n = 0;
     ShipRecord* ship = nullptr;
-    ShipLineFields fields;
-    for (ShipListingStep step; (step = next_listed_ship(printout_reader(), listing, n, ship)) != ShipListingStep::ended;) {
+    const WorldReader reader = printout_reader();
+    for (ShipListingStep step; (step = next_listed_ship(reader, listing, n, ship)) != ShipListingStep::ended;) {
         if (step == ShipListingStep::unreadable) {
             output_flush();
             return exit_record_unreadable;
         }
-        char* at = ship_line_at(output_cursor(ship_line_room), n, *ship, fleet_shown, fields);
+        char* at = ship_line_at(output_cursor(ship_line_room), n, *ship, fleet_shown, nullptr);
         *at++ = '\n';
         output_advance(at);
         ++listed;

@@ -4,13 +4,25 @@
 # browser session.  Without chromium they are skipped, saying why; .ci/run
 # installs it, so in CI they always run.  Debian's python3 comes first: its
 # selenium is the one the package installs.
-if(WIN32)
+#
+# They run in the plain build only: the sanitizers' build holds the same
+# code to its rules through the tests of the page's bytes, and the
+# eight-country world's passwords match only its own password mask (13).
+if(WIN32 OR KRV_SANITIZE OR KRV_FUZZ OR NOT KRV_PASSWORD_MASK EQUAL 13)
   return()
 endif()
 find_program(KRV_BROWSER_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(KRV_BROWSER_PYTHON python3)
+set(krv_browser_groups country-6 countries names)
+if(NOT KRV_BROWSER_PYTHON)
+  foreach(group IN LISTS krv_browser_groups)
+    add_test(NAME MapPage.Browser.${group} COMMAND ${CMAKE_COMMAND} -E echo "skipped: there is no python3 here")
+    set_tests_properties(MapPage.Browser.${group} PROPERTIES SKIP_REGULAR_EXPRESSION "skipped:" LABELS browser)
+  endforeach()
+  return()
+endif()
 set(krv_page_screenshot ${CMAKE_BINARY_DIR}/screenshots/world-4242-country-6-page.png)
-foreach(group country-6 countries names)
+foreach(group IN LISTS krv_browser_groups)
   set(extra)
   if(group STREQUAL "country-6")
     set(extra --screenshot ${krv_page_screenshot})

@@ -76,8 +76,12 @@ TEST(MapPage, TheNameOrHtmlChoosesThePage) {
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string bytes = c.file == nullptr ? run.out : read_file(dir / c.file);
         EXPECT_EQ(is_page(bytes), c.page);
-        if (c.file != nullptr) EXPECT_EQ(entries(dir.path), (std::set<std::string>{"DATA", c.file}));
-        if (c.page) EXPECT_EQ(page_data(bytes)["country"], 3);
+        if (c.file != nullptr) {
+            EXPECT_EQ(entries(dir.path), (std::set<std::string>{"DATA", c.file}));
+        }
+        if (c.page) {
+            EXPECT_EQ(page_data(bytes)["country"], 3);
+        }
     }
     TempDir dir;
     write_world_files(dir, small_world());
@@ -96,6 +100,7 @@ TEST(MapPage, TheNameOrHtmlChoosesThePage) {
 // owners only where the printout's map shows the cell (a player only its
 // own), and the names its legend may give: a player's only its own.
 TEST(MapPage, EachCountrysDataIsWhatItsPrintoutHolds) {
+    if (password_mask != world_4242_password_mask) GTEST_SKIP() << "the world's passwords are masked with 13";
     World4242 world;
     for (const CountryPrintout& country : world_4242_printouts) {
         SCOPED_TRACE(country.country);
@@ -119,7 +124,9 @@ TEST(MapPage, EachCountrysDataIsWhatItsPrintoutHolds) {
         for (int n = 0; n < country_count; ++n) {
             // Every country of this world has a name: the deity's legend may give them all.
             EXPECT_EQ(!data["names"][n].is_null(), p == 0 || n == p) << n;
-            if (!data["names"][n].is_null()) EXPECT_EQ(data["names"][n], world.name(n));
+            if (!data["names"][n].is_null()) {
+                EXPECT_EQ(data["names"][n], world.name(n));
+            }
         }
         const std::string listed = data["census"]["listed"];
         const std::vector<std::string> census = report_lines(printout.out, "  sect  cmsgpob", " sector");

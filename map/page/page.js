@@ -257,21 +257,20 @@
     return [mod((cell % side) * view.z - view.left, worldPixels), mod(Math.floor(cell / side) * view.z - view.top, worldPixels)];
   }
 
-  function outline(cell, outer, inner) {
+  // A ring around a cell, just outside it, so that the cell itself keeps
+  // its colour: the pinned sector's dark and light, the pointer's light.
+  function ringAround(cell, colours) {
     const [x, y] = screenOf(cell);
-    const z = view.z;
     context.lineWidth = 1;
-    context.strokeStyle = outer;
-    context.strokeRect(x + 0.5, y + 0.5, z - 1, z - 1);
-    if (z >= 5) {
-      context.strokeStyle = inner;
-      context.strokeRect(x + 1.5, y + 1.5, z - 3, z - 3);
-    }
+    colours.forEach((colour, i) => {
+      context.strokeStyle = colour;
+      context.strokeRect(x - 0.5 - i, y - 0.5 - i, view.z + 1 + 2 * i, view.z + 1 + 2 * i);
+    });
   }
 
   function drawShips(seen) {
     const z = view.z;
-    const radius = Math.max(1.5, z * 0.32);
+    const radius = Math.max(2, z * 0.38);
     context.textAlign = 'center';
     context.textBaseline = 'middle';
     context.font = `bold ${Math.round(z * 0.45)}px sans-serif`;
@@ -349,8 +348,8 @@
       }
     }
     if (view.ships) drawShips(seen);
-    if (view.pinned >= 0) outline(view.pinned, '#000000', '#ffffff');
-    if (view.hover >= 0 && view.hover !== view.pinned) outline(view.hover, '#ffffff', '#000000');
+    if (view.hover >= 0 && view.hover !== view.pinned) ringAround(view.hover, ['#ffffff']);
+    if (view.pinned >= 0) ringAround(view.pinned, ['#ffffff', '#ff2020', '#ff2020', '#000000']);
     drawRulers();
     showLegend(seen);
     byId('zoom-shown').textContent = `${z} px`;
