@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+#include <kit/program_info.h>
+
 #include "picture.h"
 
 namespace {
@@ -36,17 +38,45 @@ int cell_size_of(const char* word) {
     return value >= smallest_cell_size ? value : -1;
 }
 
-// getopt would take "--help" among other words as the letters "-", "h", ...;
-// a word of two dashes and more is no option krvmap has, but for --html.
+// Whether the option word's value is the next word: it ends in -o or -z,
+// also after other letters (-wo FILE).
+bool value_follows(const char* word) {
+    if (word[0] != '-') return false;
+    const std::size_t length = std::strlen(word);
+    for (std::size_t k = 1; k < length; ++k) {
+        if (word[k] == 'o' || word[k] == 'z') return k + 1 == length;
+    }
+    return false;
+}
+
+// getopt would take "--colour" as the letters "-", "c", ...; a word of two
+// dashes and more is no option krvmap has (--help and --version are answered
+// before the options are read, --html is taken out).
 std::string long_option_before_end(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0) break;
-        if (std::strcmp(argv[i], page_option) == 0) continue;
-        if (std::strncmp(argv[i], "--", 2) == 0) return argv[i];
+        const char* word = argv[i];
+        if (std::strcmp(word, "--") == 0) break;
+        if (std::strncmp(word, "--", 2) == 0) return word;
         // The value of -o or -z given as the next word is no option either.
-        if ((std::strcmp(argv[i], "-o") == 0 || std::strcmp(argv[i], "-z") == 0) && i + 1 < argc) ++i;
+        if (value_follows(word)) ++i;
     }
     return "";
+}
+
+// The words without --html among the options (before "--"), which getopt
+// would take for letters; whether there was one.
+bool take_out_page_option(std::vector<char*>& words) {
+    bool found = false;
+    for (std::size_t i = 1; i < words.size(); ++i) {
+        if (std::strcmp(words[i], "--") == 0) break;
+        if (std::strcmp(words[i], page_option) == 0) {
+            words.erase(words.begin() + static_cast<std::ptrdiff_t>(i--));
+            found = true;
+        } else if (value_follows(words[i])) {
+            ++i;
+        }
+    }
+    return found;
 }
 
 // Whether the name ends in ".html" or ".htm", in any case.
@@ -65,23 +95,15 @@ bool names_a_page(const std::string& name) {
 
 std::string read_map_options(int argc, char** argv, MapOptions& options) {
     options = {default_output, 0, false, false, false, {}};
-    if (const std::string word = long_option_before_end(argc, argv); !word.empty()) return "unknown option " + word;
-    // --html among the options (before "--") is taken out before getopt
-    // reads the rest, which would take it for letters.
     std::vector<char*> words(argv, argv + argc);
-    bool output_given = false;
-    for (std::size_t i = 1; i < words.size(); ++i) {
-        if (std::strcmp(words[i], "--") == 0) break;
-        if (std::strcmp(words[i], page_option) == 0) {
-            options.page = true;
-            words.erase(words.begin() + static_cast<std::ptrdiff_t>(i--));
-        } else if ((std::strcmp(words[i], "-o") == 0 || std::strcmp(words[i], "-z") == 0) && i + 1 < words.size()) {
-            ++i;
-        }
-    }
+    options.page = take_out_page_option(words);
     argc = static_cast<int>(words.size());
     words.push_back(nullptr);
     argv = words.data();
+    if (const std::string word = long_option_before_end(argc, argv); !word.empty()) {
+        return "unknown option " + quoted_word(word);
+    }
+    bool output_given = false;
     opterr = 0;
     optind = 1;
     for (int letter; (letter = getopt(argc, argv, option_letters)) != -1;) {
@@ -99,7 +121,7 @@ std::string read_map_options(int argc, char** argv, MapOptions& options) {
             case 'w': options.owners = true; break;
             case 't': options.trial = true; break;
             case ':': return std::string("-") + static_cast<char>(optopt) + " needs a value";
-            default: return std::string("unknown option -") + static_cast<char>(optopt);
+            default: return "unknown option " + quoted_word(std::string("-") + static_cast<char>(optopt));
         }
     }
     for (int i = optind; i < argc; ++i) options.operands.push_back(argv[i]);
