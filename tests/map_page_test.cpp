@@ -45,7 +45,8 @@ std::vector<std::string> report_lines(const std::string& printout, const std::st
 
 // The ending of -o's name chooses the page, in any case, or --html does,
 // whatever the name; --html alone writes krvmap.html, and -o - with it the
-// page to standard output.  -t draws only pictures.
+// page to standard output.  The last line names the page and its size.  -t
+// draws only pictures.
 TEST(MapPage, TheNameOrHtmlChoosesThePage) {
     struct Case {
         std::vector<std::string> args;
@@ -78,6 +79,14 @@ TEST(MapPage, TheNameOrHtmlChoosesThePage) {
         EXPECT_EQ(is_page(bytes), c.page);
         if (c.file != nullptr) {
             EXPECT_EQ(entries(dir.path), (std::set<std::string>{"DATA", c.file}));
+        }
+        // The last line says where the page went and how large it is.
+        const std::string wrote = c.file == nullptr || !c.page ? "" :
+            "krvmap: wrote " + std::string(c.file) + " (HTML page, " + std::to_string(bytes.size()) + " bytes, country 3)\n";
+        EXPECT_TRUE(run.err.size() >= wrote.size() && run.err.compare(run.err.size() - wrote.size(), wrote.size(), wrote) == 0)
+            << run.err;
+        if (c.file == nullptr) {
+            EXPECT_FALSE(has(run.err, "krvmap: wrote")) << run.err;
         }
         if (c.page) {
             EXPECT_EQ(page_data(bytes)["country"], 3);
