@@ -52,6 +52,10 @@ class Browser:
         driver = shutil.which('chromedriver') or '/usr/bin/chromedriver'
         self.driver = webdriver.Chrome(service=Service(driver), options=options)
         self.driver.set_script_timeout(120)
+        # The window's inside exactly as wide and high as asked, whatever the
+        # browser's frame takes, so that a page lays out the same everywhere.
+        self.driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride',
+                                    {'width': width, 'height': height, 'deviceScaleFactor': 1, 'mobile': False})
         # The browser's own first page asks for its parts: what the pages
         # under test ask for is logged only after it has gone.
         self.driver.get('about:blank')

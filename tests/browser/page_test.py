@@ -381,7 +381,7 @@ def country_6(programs, worlds, work, screenshot):
         if screenshot:
             def take_screenshot():
                 browser.driver.get('about:blank')
-                browser.open(page, '#x=0&y=0&z=8&layer=designation&pin=12,-4')
+                browser.open(page, '#pin=12,-4')
                 browser.next_frame()
                 expect(browser.driver.save_screenshot(screenshot), 'the screenshot was not saved')
             checks.check(f'the screenshot of country 6 with 12,-4 pinned: {screenshot}', take_screenshot)
