@@ -117,16 +117,19 @@
   }
   const ownerOf = (cell) => (data.owner[cell] === '-' ? -1 : Number(data.owner[cell]));
 
-  // A scale layer's values, its range and each cell's colour.
+  // A scale layer's values and where each lies on the scale: by its rank
+  // among the values the census has, so that one large stock does not turn
+  // every other sector dark.  The legend gives the lowest and the highest,
+  // as the census prints them.
   function scaleOf(key) {
     const column = censusField(key);
     const values = censusRows.map((row) => (row[column] === '$' ? null : parseInt(row[column], 10)));
-    const known = values.filter((v) => v !== null);
-    const low = known.length ? Math.min(...known) : 0;
-    const high = known.length ? Math.max(...known) : 0;
-    const lowText = known.length ? censusRows[values.indexOf(low)][column] : '';
-    const highText = known.length ? censusRows[values.indexOf(high)][column] : '';
-    return { column, values, low, high, lowText, highText, hidden: known.length < values.length };
+    const distinct = [...new Set(values.filter((v) => v !== null))].sort((a, b) => a - b);
+    const place = new Map(distinct.map((v, i) => [v, distinct.length > 1 ? i / (distinct.length - 1) : 0.5]));
+    const textOf = (v) => censusRows[values.indexOf(v)][column];
+    const lowText = distinct.length ? textOf(distinct[0]) : '';
+    const highText = distinct.length ? textOf(distinct[distinct.length - 1]) : '';
+    return { values, place, lowText, highText };
   }
   const scales = new Map();
   const scale = (key) => {
@@ -246,8 +249,7 @@
       return [hiddenColour, -1];
     }
     seen.scaled = true;
-    const span = layerScale.high - layerScale.low;
-    return [rampColour(span > 0 ? (value - layerScale.low) / span : 0.5), -1];
+    return [rampColour(layerScale.place.get(value)), -1];
   }
 
   // The screen place of a cell's top left corner, the first of its copies
@@ -307,24 +309,30 @@
     }
     across.textAlign = 'center';
     across.textBaseline = 'top';
-    const firstColumn = Math.floor(view.left / z);
-    for (let i = 0; (firstColumn + i) * z - view.left < view.width; i++) {
-      const x = folded(firstColumn + i - centre);
-      if (x % step !== 0) continue;
-      const middle = (firstColumn + i) * z - view.left + z / 2;
+    for (const [x, middle] of labelled(view.left, view.width, step)) {
       across.fillRect(Math.floor(middle), rulerHeight - 4, 1, 4);
       across.fillText(String(x), middle, 2);
     }
     down.textAlign = 'right';
     down.textBaseline = 'middle';
-    const firstRow = Math.floor(view.top / z);
-    for (let i = 0; (firstRow + i) * z - view.top < view.height; i++) {
-      const y = folded(firstRow + i - centre);
-      if (y % step !== 0) continue;
-      const middle = (firstRow + i) * z - view.top + z / 2;
+    for (const [y, middle] of labelled(view.top, view.height, step)) {
       down.fillRect(rulerWidth - 4, Math.floor(middle), 4, 1);
       down.fillText(String(y), rulerWidth - 6, middle);
     }
+  }
+
+  // Along one side of the canvas, from the world pixel `from` on for `length`
+  // pixels: each cell whose folded coordinate is a multiple of step, as that
+  // coordinate and the middle of the cell on the canvas.
+  function labelled(from, length, step) {
+    const z = view.z;
+    const first = Math.floor(from / z);
+    const labels = [];
+    for (let i = 0; (first + i) * z - from < length; i++) {
+      const coordinate = folded(first + i - centre);
+      if (coordinate % step === 0) labels.push([coordinate, (first + i) * z - from + z / 2]);
+    }
+    return labels;
   }
 
   function draw() {
@@ -684,55 +692,100 @@
 
   // A table of rows of texts, sorted by a click on a heading (again for the
   // other way round): numbers as numbers, "$" after every number, other
-  // texts as texts; rows that tie keep their order.
+  // texts as texts; rows that tie keep their order.  A census of 7,744
+  // sectors (or a million ships) is far more than a browser lays out
+  // quickly, so only the rows in the table's box and a few around them are
+  // in the page, between two spacers as high as the rows above and below;
+  // every row is as high as the next (rowHeight, which the style sets too).
+  const rowHeight = 20;
+  const rowsAround = 15;
+
   function makeTable(table, headings, rows, sortKeys, onChoose) {
+    const box = table.parentElement;
     const head = table.tHead.insertRow();
     const textual = headings.map((_, i) => rows.some((row) => Number.isNaN(parseFloat(row[i])) && row[i] !== '$' && row[i] !== ''));
-    const state = { table, rows, order: rows.map((_, i) => i), elements: [], chosen: -1, visible: null };
+    const state = { box, table, rows, textual, order: rows.map((_, i) => i), shown: null, keep: () => true, chosen: -1 };
     headings.forEach((heading, i) => {
       const cell = document.createElement('th');
       cell.textContent = heading;
       if (textual[i]) cell.className = 'text';
+      // As wide as its longest text, so that the columns stay as they are
+      // whichever rows are in the page.
+      const widest = rows.reduce((most, row) => Math.max(most, row[i].length), heading.length + 2);
+      cell.style.width = `${widest + 1}ch`;
       cell.addEventListener('click', () => {
         const descending = cell.getAttribute('aria-sort') === 'ascending';
         for (const other of head.cells) other.removeAttribute('aria-sort');
         cell.setAttribute('aria-sort', descending ? 'descending' : 'ascending');
         const key = sortKeys[i] || ((row) => row[i]);
         const rank = (v) => (typeof v === 'number' ? [0, v, ''] : v === '$' ? [1, 0, ''] : Number.isNaN(parseFloat(v)) ? [2, 0, v] : [0, parseFloat(v), '']);
-        const ranks = rows.map((row) => rank(key(row, rows.indexOf(row))));
+        const ranks = rows.map((row, r) => rank(key(row, r)));
         state.order.sort((a, b) => {
           const [ka, kb] = [ranks[a], ranks[b]];
           const c = ka[0] - kb[0] || ka[1] - kb[1] || (ka[2] < kb[2] ? -1 : ka[2] > kb[2] ? 1 : 0);
           return (descending ? -c : c) || a - b;
         });
-        const body = table.tBodies[0];
-        body.replaceChildren(...state.order.map((r) => state.elements[r]));
+        showRows(state);
       });
       head.append(cell);
     });
-    const body = table.tBodies[0];
-    const fragment = document.createDocumentFragment();
-    rows.forEach((row, r) => {
-      const line = document.createElement('tr');
-      row.forEach((text, i) => {
-        const cell = document.createElement('td');
-        cell.textContent = text;
-        if (textual[i]) cell.className = 'text';
-        line.append(cell);
-      });
-      line.addEventListener('click', () => onChoose(r));
-      state.elements.push(line);
-      fragment.append(line);
+    table.tBodies[0].addEventListener('click', (event) => {
+      const line = event.target.closest('tr[data-row]');
+      if (line) onChoose(Number(line.dataset.row));
     });
-    body.append(fragment);
+    box.addEventListener('scroll', () => layRows(state));
+    showRows(state);
     return state;
   }
 
+  // The rows that pass the table's filter, in its order, from the top.
+  function showRows(state) {
+    state.shown = state.order.filter((r) => state.keep(state.rows[r]));
+    state.box.scrollTop = 0;
+    layRows(state);
+  }
+
+  function spacer(state, rows) {
+    const line = document.createElement('tr');
+    line.className = 'spacer';
+    const cell = line.insertCell();
+    cell.colSpan = state.textual.length;
+    cell.style.height = `${rows * rowHeight}px`;
+    return line;
+  }
+
+  // The rows in the box and around it, into the page.
+  function layRows(state) {
+    const shown = state.shown;
+    const first = Math.max(0, Math.floor(state.box.scrollTop / rowHeight) - rowsAround);
+    const last = Math.min(shown.length, first + Math.ceil(state.box.clientHeight / rowHeight) + 2 * rowsAround);
+    const lines = [spacer(state, first)];
+    for (let at = first; at < last; at++) {
+      const r = shown[at];
+      const line = document.createElement('tr');
+      line.dataset.row = r;
+      if (r === state.chosen) line.className = 'chosen';
+      state.rows[r].forEach((text, i) => {
+        const cell = line.insertCell();
+        cell.textContent = text;
+        if (state.textual[i]) cell.className = 'text';
+      });
+      lines.push(line);
+    }
+    lines.push(spacer(state, shown.length - last));
+    state.table.tBodies[0].replaceChildren(...lines);
+  }
+
+  // Marks a row as chosen and brings it into the box, where the filter shows it.
   function chooseRow(state, row) {
     if (!state) return;
-    if (state.chosen >= 0) state.elements[state.chosen].classList.remove('chosen');
     state.chosen = row;
-    if (row >= 0) state.elements[row].classList.add('chosen');
+    const at = row >= 0 ? state.shown.indexOf(row) : -1;
+    const top = at * rowHeight;
+    if (at >= 0 && (top < state.box.scrollTop || top + rowHeight > state.box.scrollTop + state.box.clientHeight)) {
+      state.box.scrollTop = Math.max(0, top - state.box.clientHeight / 2);
+    }
+    layRows(state);
   }
 
   let censusTable = null;
@@ -740,7 +793,7 @@
 
   function makeTables() {
     // The census's own order is the place's: row by row from the top left.
-    censusTable = makeTable(byId('census'), censusHeadings, censusRows, { 0: (row) => censusRows.indexOf(row) }, (row) => {
+    censusTable = makeTable(byId('census'), censusHeadings, censusRows, { 0: (row, r) => r }, (row) => {
       const cell = censusCells[row];
       centreOn(cell);
       pin(cell);
@@ -758,14 +811,13 @@
     }
     if (letters.has('?')) filter.add(new Option('unknown (?)', '?'));
     const count = () => {
-      const shown = censusTable.elements.filter((line) => !line.hidden).length;
+      const shown = censusTable.shown.length;
       byId('census-count').textContent = shown === censusRows.length ? `${censusRows.length} sectors` : `${shown} of ${censusRows.length} sectors`;
     };
     filter.addEventListener('change', () => {
       const column = censusField('des');
-      censusRows.forEach((row, r) => {
-        censusTable.elements[r].hidden = filter.value !== '' && row[column] !== filter.value;
-      });
+      censusTable.keep = (row) => filter.value === '' || row[column] === filter.value;
+      showRows(censusTable);
       count();
     });
     count();
@@ -775,7 +827,8 @@
       byId('ships').hidden = true;
     } else {
       byId('ships-count').textContent = `${shipRows.length} ship(s)`;
-      shipTable = makeTable(byId('ships'), shipHeadings, shipRows, {}, (row) => {
+      // A ship's place sorts as the census's, row by row.
+      shipTable = makeTable(byId('ships'), shipHeadings, shipRows, { [shipPlace]: (row, r) => shipCells[r] }, (row) => {
         view.chosenShip = row;
         chooseRow(shipTable, row);
         centreOn(shipCells[row]);

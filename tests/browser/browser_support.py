@@ -128,9 +128,9 @@ class Programs:
         self.run(self.krvmap, ['-o', path, *options], folder, keys)
         return path
 
-    def picture(self, folder, keys, z, name):
+    def picture(self, folder, keys, z, name, *options):
         path = os.path.join(folder, name)
-        self.run(self.krvmap, ['-z', str(z), '-o', path], folder, keys)
+        self.run(self.krvmap, ['-z', str(z), '-o', path, *options], folder, keys)
         return decode_png(open(path, 'rb').read())
 
 

@@ -104,8 +104,47 @@ map.dispatchEvent(new PointerEvent('pointerleave'));
 return texts;
 '''
 
+# Every row of a table in its order, its box scrolled from the top to the
+# bottom as a person scrolls it, since only the rows in and around the box
+# are in the page.
 TABLE_ROWS = '''
-return Array.from(document.querySelectorAll(arguments[0] + ' tbody tr'), (row) => Array.from(row.cells, (cell) => cell.textContent));
+const table = document.querySelector(arguments[0]);
+const box = table.parentElement;
+const seen = new Set();
+const rows = [];
+box.scrollTop = 0;
+for (let last = -1; ; ) {
+  box.dispatchEvent(new Event('scroll'));
+  for (const row of table.querySelectorAll('tbody tr[data-row]')) {
+    if (seen.has(row.dataset.row)) continue;
+    seen.add(row.dataset.row);
+    rows.push(Array.from(row.cells, (cell) => cell.textContent));
+  }
+  if (box.scrollTop === last) break;
+  last = box.scrollTop;
+  box.scrollTop += Math.max(1, box.clientHeight);
+}
+box.scrollTop = 0;
+box.dispatchEvent(new Event('scroll'));
+return rows;
+'''
+
+# A table's box scrolled until the row whose first field is arguments[1] is in the page.
+SCROLL_TO_ROW = '''
+const table = document.querySelector(arguments[0]);
+const box = table.parentElement;
+const there = () => Array.from(table.querySelectorAll('tbody tr[data-row]')).some((row) => row.cells[0].textContent === arguments[1]);
+box.scrollTop = 0;
+for (let last = -1; !there() && box.scrollTop !== last; ) {
+  last = box.scrollTop;
+  box.scrollTop += Math.max(1, box.clientHeight);
+  box.dispatchEvent(new Event('scroll'));
+}
+return there();
+'''
+
+LEGEND = '''
+return Array.from(document.querySelectorAll('#legend li'), (item) => item.textContent);
 '''
 
 PINNED = '''
@@ -154,20 +193,20 @@ def set_view(browser, fragment):
     browser.next_frame()
 
 
-def canvas_matches_png(browser, picture, z):
+def canvas_matches_png(browser, picture, z, layer='designation'):
     """At zoom z the pixel at each cell's centre has the PNG's colour there;
     the canvas shows only part of the world at large zooms, so the view is
     moved until every cell has been seen."""
     wanted = png_cell_colours(picture)
     seen = {}
-    set_view(browser, f'#x=0&y=0&z={z}&layer=designation&ships=0')
+    set_view(browser, f'#x=0&y=0&z={z}&layer={layer}&ships=0')
     g = browser.run(GEOMETRY)
     # Views a canvas apart, less a cell, from the top left corner on.
     across = max(1, g['width'] // z - 1)
     down = max(1, g['height'] // z - 1)
     for y in range(-43 + down // 2, 45 + down, down):
         for x in range(-43 + across // 2, 45 + across, across):
-            set_view(browser, f'#x={min(x, 44)}&y={min(y, 44)}&z={z}&layer=designation&ships=0')
+            set_view(browser, f'#x={min(x, 44)}&y={min(y, 44)}&z={z}&layer={layer}&ships=0')
             for cell, red, green, blue in browser.run(CELL_COLOURS):
                 seen[cell] = (red, green, blue)
     expect_equal(len(seen), SIDE * SIDE, f'cells seen at {z} pixels')
@@ -249,6 +288,56 @@ def country_6(programs, worlds, work, screenshot):
             picture = programs.picture(folder, keys, z, f'country-6-{z}.png')
             checks.check(f'country 6 at {z} pixels: the canvas has the PNG\'s colour at every cell',
                          canvas_matches_png, browser, picture, z)
+
+        owners = programs.picture(folder, keys, 8, 'owners-8.png', '-w')
+        checks.check('the owners\' layer at 8 pixels: the canvas has the colour of the -w picture at every cell',
+                      canvas_matches_png, browser, owners, 8, 'owners')
+
+        def scale_layer():
+            # The census's lowest and highest efficiency, in the colours at the scale's two ends.
+            rows = printout_census(printout)
+            values = [int(row[4].rstrip('%')) for row in rows]
+            set_view(browser, '#x=0&y=0&z=8&layer=eff&ships=0')
+            legend = browser.run(LEGEND)
+            expect(f'{min(values)}% \u2026 {max(values)}%' in legend, f'the scale\'s legend: {legend!r}')
+            expect('not in the census' in legend, f'the legend of the land outside the census: {legend!r}')
+            colours = {cell: (r, g, b) for cell, r, g, b in browser.run(CELL_COLOURS)}
+            for value, colour in ((min(values), (68, 1, 84)), (max(values), (253, 231, 37))):
+                for row in rows:
+                    if int(row[4].rstrip('%')) == value:
+                        x, y = map(int, row[0].split(','))
+                        expect_equal(colours[cell_of(x, y)], colour, f'the colour of {row[0]} at {row[4]}')
+            # A hidden production is shown as hidden, not as a value.
+            set_view(browser, '#x=0&y=0&z=8&layer=prod&ships=0')
+            expect('$: not shown by the census' in browser.run(LEGEND), 'the legend of a hidden production')
+        checks.check('a scale layer runs from the census\'s lowest value to its highest', scale_layer)
+
+        def legend_of_the_screen():
+            set_view(browser, '#x=0&y=0&z=8&layer=designation')
+            whole = browser.run(LEGEND)
+            set_view(browser, '#x=-40&y=-40&z=32&layer=designation')
+            corner = browser.run(LEGEND)
+            expect(len(corner) < len(whole), f'the legend of a corner: {corner!r}, of the whole: {whole!r}')
+            shown = set()
+            for cell, _, _, _ in browser.run(CELL_COLOURS):
+                shown.add(shown_designation(printout_map(printout, 6)[cell // SIDE][cell % SIDE]))
+            expect_equal(set(corner) - {'6: 7 Seas', 'a ship (its fleet letter from 12 px)'}, shown,
+                         'the legend of the corner: what is on the screen')
+        checks.check('the legend lists what is on the screen', legend_of_the_screen)
+
+        def go_to_box():
+            box = browser.driver.find_element('id', 'go-to')
+            box.clear()
+            box.send_keys('13,-3\n')
+            expect('x=13&y=-3' in browser.driver.current_url and 'pin=13,-3' in browser.driver.current_url,
+                   f'the address after going to 13,-3: {browser.driver.current_url}')
+            expect_equal(browser.run(PINNED)[0], ['sect', '13,-3'], 'the pinned sector')
+            box.clear()
+            box.send_keys('thirteen\n')
+            expect_equal(browser.run("return document.getElementById('go-to-problem').textContent"),
+                         'Give x,y, such as -12,7.', 'what the box says of a word it cannot take')
+            expect('pin=13,-3' in browser.driver.current_url, 'the view after a word the box cannot take')
+        checks.check('the box goes to x,y', go_to_box)
 
         def hover_and_click():
             # A warehouse with stocks times 10, a starred harbour, and sectors of two other kinds.
@@ -355,10 +444,11 @@ def country_6(programs, worlds, work, screenshot):
             expect_equal(letters, sorted(letters), 'by des')
             from selenium.webdriver.support.ui import Select
             Select(browser.driver.find_element('id', 'census-filter')).select_by_value('w')
-            shown = browser.run("return Array.from(document.querySelectorAll('#census tbody tr'))"
-                                ".filter((row) => !row.hidden).map((row) => row.cells[0].textContent)")
+            shown = [row[0] for row in browser.run(TABLE_ROWS, '#census')]
             expect_equal(shown, [row[0] for row in printout_census(printout) if row[3] == 'w'], 'the warehouses')
+            Select(browser.driver.find_element('id', 'census-filter')).select_by_value('')
             # A row chosen: the map centres on it and pins it.
+            expect(browser.run(SCROLL_TO_ROW, '#census', '13,-3'), 'the row of 13,-3 is not in the table')
             row = browser.driver.find_element('xpath', "//table[@id='census']//tr[td[1]='13,-3']/td[2]")
             row.click()
             expect('x=13&y=-3' in browser.driver.current_url and 'pin=13,-3' in browser.driver.current_url,
@@ -370,6 +460,7 @@ def country_6(programs, worlds, work, screenshot):
             ships = printout_ships(printout)
             expect_equal(browser.run(TABLE_ROWS, '#ships'), ships, 'the ship table')
             for number, place in ((row[0], row[2]) for row in ships):
+                expect(browser.run(SCROLL_TO_ROW, '#ships', number), f'the row of ship {number} is not in the table')
                 browser.driver.find_element('xpath', f"//table[@id='ships']//tr[td[1]='{number}']/td[2]").click()
                 x, y = place.split(',')
                 expect(f'x={x}&y={y}&' in browser.driver.current_url,
