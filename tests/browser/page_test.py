@@ -396,11 +396,17 @@ def country_6(programs, worlds, work, screenshot):
                        f'the pointer after zooming {before} -> {after}: {hover_text(browser)!r}')
             canvas = browser.driver.find_element('id', 'map')
             browser.run('arguments[0].focus();', canvas)
+            # The arrow keys move the map a sector, across the edge too.
+            from selenium.webdriver.common.keys import Keys
+            set_view(browser, '#x=-43&y=0&z=8&layer=designation')
+            for key, x in ((Keys.ARROW_LEFT, 44), (Keys.ARROW_RIGHT, -43), (Keys.ARROW_RIGHT, -42)):
+                canvas.send_keys(key)
+                expect(f'x={x}&y=0&' in browser.driver.current_url, f'the address after {key!r}: {browser.driver.current_url}')
             for key, change in (('+', 1), ('-', -1)):
                 before = browser.run(GEOMETRY)['z']
                 canvas.send_keys(key)
                 expect((browser.run(GEOMETRY)['z'] - before) * change > 0, f'the key {key}')
-        checks.check('zooming keeps the cell under the pointer', zoom_keeps_the_cell)
+        checks.check('zooming keeps the cell under the pointer; the keys zoom and move the map', zoom_keeps_the_cell)
 
         def hash_restores():
             url = 'file://' + os.path.abspath(page) + '#x=12&y=-4&z=16&layer=eff&pin=12,-4&ships=0'
