@@ -65,6 +65,9 @@ struct Host {
     TestGroup group;
     std::unique_ptr<PermissionsInForce> prefix;  // krvprt copied for nobody, and krvmap beside it
     std::string krvprt, krvmap;
+    // The creator's and krvdump's test builds beside them, plain: nobody
+    // cannot reach the build tree when the checkout lies in a private folder.
+    std::string krvcre, krvdump;
     std::unique_ptr<TempDir> game;  // the game's directory, DATA in it made by root
     uid_t nobody_uid = 0;
     gid_t nobody_gid = 0;
@@ -94,6 +97,10 @@ std::string set_up(Host& h) {
     h.krvprt = h.prefix->program();
     h.krvmap = fs::path(h.krvprt).parent_path() / "krvmap";
     fs::copy_file(KRVMAP_INSTALLED, h.krvmap);
+    h.krvcre = fs::path(h.krvprt).parent_path() / "krvcre";
+    h.krvdump = fs::path(h.krvprt).parent_path() / "krvdump";
+    fs::copy_file(KRVCRE_PATH, h.krvcre);
+    fs::copy_file(KRVDUMP_PATH, h.krvdump);
     for (const std::string& program : {h.krvprt, h.krvmap}) {
         if (chown(program.c_str(), 0, h.group.id) != 0 || chmod(program.c_str(), 02755) != 0) {
             return "cannot make " + program + " setgid";
@@ -195,7 +202,7 @@ TEST_F(SharedHost, APlayerSeesOnlyWhatThePasswordOpens) {
          "krvmap: cannot write /root/x.png: Permission denied\n", "", "", "/root"},
         {"the picture into the player's own folder", host->krvmap, {"-o", own_picture}, deity_keys, 0, "", "",
          own_picture, ""},
-        {"krvdump", KRVDUMP_PATH, {}, "", 3, "krvdump: cannot read .\\DATA: Permission denied\n", "", "", ""},
+        {"krvdump", host->krvdump, {}, "", 3, "krvdump: cannot read .\\DATA: Permission denied\n", "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,7 +246,7 @@ TEST_F(SharedHost, APlayersOwnWorldGetsNoGroup) {
     for (const Case& c : {Case{"a symbolic link", false}, Case{"a hard link", true}}) {
         SCOPED_TRACE(c.what);
         const std::unique_ptr<TempDir> own = nobodys_folder();
-        const RunResult made = run_program_limited(KRVCRE_PATH, {"4242"}, answers, own->path, fixed_clock, as_nobody());
+        const RunResult made = run_program_limited(host->krvcre, {"4242"}, answers, own->path, fixed_clock, as_nobody());
         ASSERT_EQ(made.status, 0) << made.out << made.err;
         // Its own world prints.
         EXPECT_EQ(run_as_nobody(host->krvprt, {}, deity_keys, own->path).status, 0);
@@ -323,7 +330,7 @@ TEST_F(SharedHost, WorldsAreMadeAndReplacedClosed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::unique_ptr<TempDir> folder = nobodys_folder();
-        const RunResult made = run_program_limited(KRVCRE_PATH, {"777"}, answers, folder->path, env, c.limits);
+        const RunResult made = run_program_limited(host->krvcre, {"777"}, answers, folder->path, env, c.limits);
         ASSERT_EQ(made.status, 0) << made.out << made.err;
         EXPECT_EQ(status_of(folder->path + "/DATA").st_mode & 07777, c.folder_mode);
         for (const std::string& name : names_in(folder->path + "/DATA")) {
