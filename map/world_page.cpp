@@ -24,7 +24,7 @@
 // marks (1) in the map's order, which is the census's.  The texts of a
 // field come in runs, "83%" once or "0%~7744" for 7,744 times, since a
 // world has long stretches of sea and of untouched land: the deity's census
-// of a new world takes some 60 KB this way, where its lines take 600.  The
+// of a new world takes some 25 KB this way, where its lines take 580.  The
 // ships are the ship report's lines, cut the same way.
 
 #include "world_page.h"

@@ -154,22 +154,25 @@ TEST(MapPage, EachCountrysDataIsWhatItsPrintoutHolds) {
     }
 }
 
-// Every byte a data file can hold becomes a letter, a digit, harmless
-// punctuation or an escape: a control byte "?" as on a terminal, so that
-// nothing can close the data's element, open markup or end the string.
+// Every byte a data file can hold comes out as printable ASCII without a
+// character that HTML or JSON give a meaning to ("<", ">", "&", quotes; a
+// backslash only to begin an escape), so that nothing can close the data's
+// element, open markup or end the string; and the script reads back the
+// Latin-1 letter, or "?" for a control byte, as a terminal shows it.
 TEST(MapPage, EveryByteOfADataTextIsSafeInThePage) {
     for (int byte = 0; byte < 256; ++byte) {
         SCOPED_TRACE(byte);
         const char c = static_cast<char>(byte);
         char text[page_chars_per_byte + 1] = {};
         const std::string shown(text, page_text_at(text, &c, 1));
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_TRUE(shown[i] >= 0x20 && shown[i] < 0x7F) << shown;
+            EXPECT_EQ(std::strchr("<>&\"'", shown[i]), nullptr) << shown;
+            if (shown[i] == '\\') {
+                EXPECT_EQ(shown.compare(i, 4, "\\u00"), 0) << shown;
+            }
+        }
         const bool control = byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte <= 0x9F);
-        const bool plain = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                           (byte < 0x7F && std::strchr(" !#$%()*+,-./:;=?@[]^_`{|}~", c) != nullptr && byte != 0);
-        char escape[8];
-        std::snprintf(escape, sizeof escape, "\\u00%02x", byte);
-        EXPECT_EQ(shown, control ? "?" : plain ? std::string(1, c) : escape);
-        // What the script reads back is the Latin-1 letter, or "?".
         std::string letter = control ? "?" : std::string(1, c);
         if (!control && byte >= 0x80) letter = {static_cast<char>(0xC0 | (byte >> 6)), static_cast<char>(0x80 | (byte & 0x3F))};
         EXPECT_EQ(json::parse("\"" + shown + "\"").get<std::string>(), letter);
