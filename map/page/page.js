@@ -14,10 +14,10 @@
 //
 //   #x=12&y=-4&z=8&layer=designation&pin=12,-4
 //
-// Where the view lies is also on the map's canvas, in cell pixels, for
-// anyone who reads the canvas: data-left and data-top are the world pixel
-// (column x 43 x zoom and so on, from the frame's top left) at the canvas's
-// top left corner, data-zoom the pixels a sector.
+// Where the view lies is also on the map's canvas, for anyone who reads the
+// canvas: data-zoom is the pixels a sector, and data-left and data-top the
+// world pixel at the canvas's top left corner, counted from the frame's top
+// left at that zoom (the frame's column c begins at c x zoom).
 'use strict';
 (() => {
   const data = JSON.parse(document.getElementById('world-data').textContent);
@@ -645,6 +645,10 @@
       zoomStep(1);
     } else if (event.key === '-' || event.key === '_' || event.key === '\u2212') {
       zoomStep(-1);
+    } else if (event.key === 'Escape' && view.pinned >= 0) {
+      pin(-1);
+      draw();
+      setHash();
     } else {
       return;
     }

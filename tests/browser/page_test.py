@@ -357,6 +357,10 @@ def country_6(programs, worlds, work, screenshot):
             click_at(browser, *point_of_cell(browser, cell_of(0, -43)))
             text = browser.run("return document.getElementById('pinned-text').textContent")
             expect('The census does not list this sector.' in text, f'the panel of an unlisted sector: {text!r}')
+            browser.driver.find_element('id', 'map').send_keys('\ue00c')  # Escape
+            expect('pin=' not in browser.driver.current_url, f'the address after Escape: {browser.driver.current_url}')
+            text = browser.run("return document.getElementById('pinned-text').textContent")
+            expect_equal(text, 'Click a sector to pin it.', 'the panel after Escape')
         checks.check('hover and click show a sector\'s census fields as the printout prints them', hover_and_click)
 
         def drag_wraps():
