@@ -87,13 +87,19 @@ class Browser:
         WebDriverWait(self.driver, seconds).until(lambda d: d.execute_script(f'return {condition};'))
 
     def logs(self):
-        """The console's entries and the URLs of every request since the last call."""
+        """The console's entries and the URLs of every request since the last
+        call, but those of the browser's own pages (chrome://, such as the
+        new tab page it may still be loading when it starts)."""
         console = self.driver.get_log('browser')
         requests = []
         for entry in self.driver.get_log('performance'):
             message = json.loads(entry['message'])['message']
-            if message['method'] == 'Network.requestWillBeSent':
-                requests.append(message['params']['request']['url'])
+            if message['method'] != 'Network.requestWillBeSent':
+                continue
+            params = message['params']
+            if params.get('documentURL', '').startswith('chrome://'):
+                continue
+            requests.append(params['request']['url'])
         return console, requests
 
     def run(self, script, *arguments):

@@ -181,10 +181,10 @@ def expect_equal(got, wanted, what):
 
 def loads_cleanly(browser, page):
     console, requests = browser.open(page)
-    errors = [entry for entry in console if entry['level'] in ('SEVERE', 'WARNING')]
-    expect_equal(errors, [], 'console errors and warnings')
     file_url = 'file://' + os.path.abspath(page)
     expect_equal(sorted(set(requests)), [file_url], 'requests')
+    errors = [entry for entry in console if entry['level'] in ('SEVERE', 'WARNING')]
+    expect_equal(errors, [], 'console errors and warnings')
 
 
 def set_view(browser, fragment):
