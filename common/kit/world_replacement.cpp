@@ -98,9 +98,19 @@ ChangeResult recover_leftovers(const char* program, std::vector<std::string>& en
     return done();
 }
 
-// The making lock, the folder opened and its entries found, whatever
-// killed runs left finished or removed: under the exclusive reading lock.
-ChangeResult take_world_folder(const char* program, std::vector<std::string>& entries) {
+// The making lock taken, the folder's entries found and whatever killed runs
+// left finished or removed.  Where the folder holds a staging folder, the
+// making lock is taken under the exclusive reading lock, which is let go only
+// once it is finished or removed: so whoever finds a staging folder while a
+// maker holds the making lock knows that no killed run's change is left
+// beside it.  A folder without one (the usual case) takes no reader's turn.
+ChangeResult take_world_folder(const char* program, std::vector<std::string>& entries, int& moving) {
+    if (const int error = list_folder(entries); error != 0) {
+        return {Change::folder_unreadable, world_folder_path, std::strerror(error)};
+    }
+    if (names_staging_folder(entries) && (moving = lock_world_for_moving(change.host_path)) < 0) {
+        return folder_failed(errno);
+    }
     change.making_lock = lock_world_for_making(change.host_path, new_world_file_access());
     if (change.making_lock < 0) {
         const int error = errno;
@@ -108,13 +118,14 @@ ChangeResult take_world_folder(const char* program, std::vector<std::string>& en
         if (error == EWOULDBLOCK) return {Change::another_maker, world_folder_path, ""};
         return folder_failed(error);
     }
-    change.handle = folder_open(change.host_path);
-    if (change.handle < 0) return folder_failed(file_last_error());
-    staging_use_folder(change.handle, change.host_path, program);
+    // Listed again under the making lock: a folder seen only now (its maker
+    // ended between the two listings) is finished or removed all the same.
     if (const int error = list_folder(entries); error != 0) {
         return {Change::folder_unreadable, world_folder_path, std::strerror(error)};
     }
-    return names_staging_folder(entries) ? recover_leftovers(program, entries) : done();
+    if (!names_staging_folder(entries)) return done();
+    if (moving < 0 && (moving = lock_world_for_moving(change.host_path)) < 0) return folder_failed(errno);
+    return recover_leftovers(program, entries);
 }
 
 }  // namespace
@@ -143,14 +154,12 @@ ChangeResult begin_world_change(const char* program) {
             change.made_entries.push_back(add_cleanup_path(change.host_path + "/" + making_lock_name, CleanupKind::file));
         }
     }
-    // The making lock is taken under the exclusive reading lock, which is let
-    // go once what killed runs left is finished or removed, before anything
-    // is asked: so whoever finds a staging folder while a maker holds the
-    // making lock knows that no killed run's change is left beside it.
-    const int moving = lock_world_for_moving(change.host_path);
-    if (moving < 0) return folder_failed(errno);
+    change.handle = folder_open(change.host_path);
+    if (change.handle < 0) return folder_failed(file_last_error());
+    staging_use_folder(change.handle, change.host_path, program);
     std::vector<std::string> entries;
-    const ChangeResult taken = take_world_folder(program, entries);
+    int moving = -1;
+    const ChangeResult taken = take_world_folder(program, entries, moving);
     unlock_world(moving);
     if (taken.change != Change::done) return taken;
     for (int kind = 0; kind < world_file_count; ++kind) {
