@@ -350,8 +350,13 @@ struct MakerSweep {
 // An error at each call of the maker's run in turn.
 void sweep_maker_errors(const Maker& maker) {
     const MakerSweep sweep(maker);
-    const auto& [worlds, new_tree, undisturbed, calls, old_world, new_world] = sweep;
-    ASSERT_FALSE(has_staging(new_tree));
+    // (References, not a structured binding, which a lambda may not take in C++20.)
+    const MakerWorlds& worlds = sweep.worlds;
+    const RunResult& undisturbed = sweep.undisturbed;
+    const std::vector<Call>& calls = sweep.calls;
+    const Tree& old_world = sweep.old_world;
+    const Tree& new_world = sweep.new_world;
+    ASSERT_FALSE(has_staging(sweep.new_tree));
     for (const auto& [name, bytes] : old_world) ASSERT_NE(new_world.at(name), bytes) << name << " is the same in both";
 
     std::vector<Verdict> verdicts(calls.size());
@@ -391,7 +396,11 @@ void sweep_maker_errors(const Maker& maker) {
 // A kill at each call of the maker's run in turn.
 void sweep_maker_kills(const Maker& maker) {
     const MakerSweep sweep(maker);
-    const auto& [worlds, new_tree, undisturbed, calls, old_world, new_world] = sweep;
+    // (References, not a structured binding, which a lambda may not take in C++20.)
+    const MakerWorlds& worlds = sweep.worlds;
+    const std::vector<Call>& calls = sweep.calls;
+    const Tree& old_world = sweep.old_world;
+    const Tree& new_world = sweep.new_world;
     // What the readers make of each world whole.
     const auto readings = [](const std::string& dir) {
         return std::make_pair(run_program(KRVDUMP_PATH, {"all"}, "", dir).out, run_program(KRVPRT_PATH, {}, deity_keys, dir).out);
