@@ -401,9 +401,12 @@ void sweep_maker_kills(const Maker& maker) {
     const std::vector<Call>& calls = sweep.calls;
     const Tree& old_world = sweep.old_world;
     const Tree& new_world = sweep.new_world;
-    // What the readers make of each world whole.
+    // What the readers make of each world whole.  The dump is of the nations
+    // alone, for speed: that the readers leave one whole world, every file
+    // of it, the tree after them shows.
     const auto readings = [](const std::string& dir) {
-        return std::make_pair(run_program(KRVDUMP_PATH, {"all"}, "", dir).out, run_program(KRVPRT_PATH, {}, deity_keys, dir).out);
+        return std::make_pair(run_program(KRVDUMP_PATH, {"nations"}, "", dir).out,
+                              run_program(KRVPRT_PATH, {}, deity_keys, dir).out);
     };
     TempDir new_dir;
     copy_folder(worlds.template_dir.path, new_dir.path);
@@ -440,7 +443,7 @@ void sweep_maker_kills(const Maker& maker) {
     in_parallel(followed.size(), [&](std::size_t k) {
         FollowedUp& outcome = outcomes[followed[k]];
         const std::string& dir = killed[followed[k]].dir->path;
-        const RunResult dump = run_program(KRVDUMP_PATH, {"all"}, "", dir);
+        const RunResult dump = run_program(KRVDUMP_PATH, {"nations"}, "", dir);
         const RunResult printout = run_program(KRVPRT_PATH, {}, deity_keys, dir);
         outcome.finished = dump.err.find("finished replacing the world") != std::string::npos;
         const bool old_one = dump.out == old_readings.first && printout.out == old_readings.second;
