@@ -1,0 +1,391 @@
+// The JSON reader: a document taken from its input (document_input.h) and
+// handed over one value at a time to the caller's events, a SAX parser:
+//
+//     events.value(v)        a string, number, true, false or null, or the
+//                            start of an object or array (v.got says which)
+//     events.key(name)       an object's member name (a string_view that holds
+//                            until the event returns)
+//     events.end_container() the end of the latest object or array
+//     events.syntax_error(place, words)
+//                            the document is no JSON from `place` on
+//
+// each returning false to stop the reading (all but syntax_error).  It reads
+// the JSON of RFC 8259 exactly as the JSON library (nlohmann-json) reads it:
+// the same tokens, the same values (an integer beyond 64 bits and every
+// fraction or exponent as a double, by strtod), the same UTF-8 checks, a
+// byte order mark allowed at the start; so that every value and every
+// message is the one the library gives.  It is not the library's own parser
+// because that one takes a character at a time through an iterator and
+// builds each token twice, which made it the whole cost of a load; this one
+// looks at a byte once where it can, scans a string to its closing quote and
+// copies it whole, and reads small integers itself.
+//
+// A syntax error's words are the library's: at the first token that is
+// wrong, the library is given the same state (a few bytes that leave its
+// parser expecting what this one expected) and the document from that token
+// on, and what it says there is the message (document_reader.cpp).  The
+// place is the last byte it read, as it always was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document_input.h"
+
+// What a value is.
+enum class JsonGot : uint8_t { integer, floating, string, boolean, null, object, array };
+
+struct JsonValue {
+    JsonGot got;
+    bool beyond_int64;  // an integer too large for int64: a floating value whose text has no . e E
+    int64_t integer;
+    double number;
+    const std::string* text;  // a string's bytes, or a floating value's text as written
+    bool boolean;
+};
+
+// What the reader expected where the document went wrong; the library is
+// put into the same state before it is shown the rest.
+enum class JsonExpected : uint8_t {
+    top_value,         // the document's value
+    first_item,        // an array's first value, or ]
+    next_item,         // a value after , in an array
+    member_value,      // a value after :
+    first_key,         // a member name, or }, after {
+    next_key,          // a member name after , in an object
+    name_separator,    // : after a member name
+    item_follows,      // , or ] after a value in an array
+    member_follows,    // , or } after a value in an object
+    end_of_document,   // nothing but blanks after the document's value
+};
+
+// The library's words for the document's syntax error at bytes[token] (the
+// token, or the end, at which the reader found it wrong), and the place of
+// the last byte the library read.  False when the input failed meanwhile
+// (input.error): a failed read is no syntax error.
+bool describe_syntax_error(DocumentInput& input, JsonExpected expected, std::size_t token, DocumentPlace& place,
+                           std::string& words);
+
+namespace json_reading {
+
+// What a byte is inside a string: an ASCII character taken as it is, the
+// closing quote, a backslash, a control character (never allowed raw), or
+// a byte of a multi-byte character (checked when the string is decoded).
+enum StringByte : uint8_t { string_plain, string_quote, string_backslash, string_control, string_high };
+
+struct StringBytes {
+    StringByte of[256];
+};
+constexpr StringBytes make_string_bytes() {
+    StringBytes table{};
+    for (int c = 0; c < 256; ++c) {
+        table.of[c] = c < 0x20 ? string_control : c >= 0x80 ? string_high : string_plain;
+    }
+    table.of[static_cast<unsigned char>('"')] = string_quote;
+    table.of[static_cast<unsigned char>('\\')] = string_backslash;
+    return table;
+}
+inline constexpr StringBytes string_bytes = make_string_bytes();
+
+inline bool is_blank(unsigned char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+// A string's bytes between its quotes, escapes and all, into text: false
+// where the library would refuse them (document_reader.cpp).
+bool decode_string(const unsigned char* from, const unsigned char* to, std::string& text);
+
+// A number's text as the library takes it: an integer within 64 bits, or
+// else a double by strtod.  False for a double that is not finite.
+bool convert_number(const unsigned char* from, const unsigned char* to, bool integral, JsonValue& value,
+                    std::string& text);
+
+struct Reader {
+    DocumentInput& input;
+    std::string text;      // the latest string or member name, or a floating value's text
+    std::vector<bool> in_array;  // the open objects and arrays, innermost last
+    JsonExpected expected = JsonExpected::top_value;
+    std::size_t wrong = 0;  // where the reader found the document wrong
+
+    // The next byte that is not a blank, held at input.at; -1 at the end.
+    int next_token() {
+        for (;;) {
+            while (input.at < input.end) {
+                const unsigned char c = input.bytes[input.at];
+                if (!is_blank(c)) return c;
+                ++input.at;
+            }
+            std::size_t hold = input.at;
+            if (!read_more_document(input, hold)) return -1;
+        }
+    }
+
+    // The byte at bytes[i] of a token that began at bytes[start], reading
+    // more if need be (both indices move with the buffer); -1 at the end.
+    int byte_of_token(std::size_t& start, std::size_t& i) {
+        if (i < input.end) return input.bytes[i];
+        return byte_after_more(start, i);
+    }
+    int byte_after_more(std::size_t& start, std::size_t& i) {
+        while (i >= input.end) {
+            std::size_t hold = start;
+            if (!read_more_document(input, hold)) return -1;
+            i -= start - hold;
+            start = hold;
+        }
+        return input.bytes[i];
+    }
+
+    bool fail(JsonExpected where) {
+        expected = where;
+        wrong = input.at;
+        return false;
+    }
+
+    void mark_structure() { input.structure = document_place(input, input.at++); }
+
+    // The string whose quote is at input.at, into text.
+    bool read_string() {
+        std::string_view bytes;
+        if (!read_string(bytes)) return false;
+        if (bytes.data() != text.data()) text.assign(bytes);
+        return true;
+    }
+
+    // The same, as a view of its bytes: of the input itself when the string
+    // has no escape and nothing but ASCII, else of text.  The view holds
+    // until the reader goes on.
+    bool read_string(std::string_view& string) {
+        std::size_t start = input.at;
+        std::size_t i = start + 1;
+        bool plain = true;
+        for (;;) {
+            const unsigned char* bytes = input.bytes;
+            const std::size_t end = input.end;
+            while (i < end) {
+                const StringByte kind = string_bytes.of[bytes[i]];
+                if (kind == string_plain) {
+                    ++i;
+                    continue;
+                }
+                if (kind == string_quote) {
+                    if (plain) {
+                        string = std::string_view(reinterpret_cast<const char*>(bytes + start + 1), i - start - 1);
+                    } else if (decode_string(bytes + start + 1, bytes + i, text)) {
+                        string = text;
+                    } else {
+                        return false;
+                    }
+                    input.at = i + 1;
+                    return true;
+                }
+                if (kind == string_control) return false;
+                plain = false;
+                i += kind == string_backslash ? 2 : 1;
+            }
+            std::size_t hold = start;
+            if (!read_more_document(input, hold)) return false;
+            i -= start - hold;
+            start = hold;
+        }
+    }
+
+    // The number that begins at input.at.  A short integer (the most a
+    // document holds) is made as its digits go by; anything longer, or with
+    // a fraction or an exponent, by convert_number.
+    bool read_number(JsonValue& value) {
+        std::size_t start = input.at;
+        std::size_t i = start;
+        int c = byte_of_token(start, i);
+        const bool negative = c == '-';
+        if (negative) c = byte_of_token(start, ++i);
+        if (!is_digit(c)) return false;
+        const std::size_t first_digit = i;
+        uint64_t magnitude = static_cast<uint64_t>(c - '0');
+        c = byte_of_token(start, ++i);
+        if (magnitude != 0) {
+            while (is_digit(c)) {
+                magnitude = magnitude * 10 + static_cast<uint64_t>(c - '0');  // wraps past 19 digits: see below
+                c = byte_of_token(start, ++i);
+            }
+        }
+        bool integral = true;
+        if (c == '.') {
+            integral = false;
+            c = byte_of_token(start, ++i);
+            if (!is_digit(c)) return false;
+            do c = byte_of_token(start, ++i);
+            while (is_digit(c));
+        }
+        if (c == 'e' || c == 'E') {
+            integral = false;
+            c = byte_of_token(start, ++i);
+            if (c == '+' || c == '-') c = byte_of_token(start, ++i);
+            if (!is_digit(c)) return false;
+            do c = byte_of_token(start, ++i);
+            while (is_digit(c));
+        }
+        input.at = i;
+        // 18 digits are below 10^18 < 2^63: the magnitude is exact.
+        if (integral && i - first_digit <= 18) {
+            value.got = JsonGot::integer;
+            value.integer = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+            return true;
+        }
+        input.at = start;
+        if (!convert_number(input.bytes + start, input.bytes + i, integral, value, text)) return false;
+        input.at = i;
+        return true;
+    }
+
+    // true, false or null, spelled out in full.
+    bool read_literal(const char* word, std::size_t length) {
+        std::size_t start = input.at;
+        for (std::size_t k = 0; k < length; ++k) {
+            std::size_t i = start + k;
+            const int c = byte_of_token(start, i);
+            if (c != static_cast<unsigned char>(word[k])) {
+                input.at = start;
+                return false;
+            }
+        }
+        input.at = start + length;
+        return true;
+    }
+
+    // A member name at input.at (a string is what must be there), its
+    // separator, and the blanks up to its value.
+    template <class Events>
+    bool read_member_name(Events& events, JsonExpected where, bool& go_on) {
+        go_on = false;
+        if (next_token() != '"') return fail(where);
+        input.value_start = document_place(input, input.at);
+        std::string_view name;
+        if (!read_string(name)) return fail(where);
+        if (!events.key(name)) return true;
+        if (next_token() != ':') return fail(JsonExpected::name_separator);
+        mark_structure();
+        go_on = true;
+        return true;
+    }
+
+    // The document, to its end or to the first event that says stop; false
+    // at a syntax error (or a failed read), with expected and wrong set.
+    template <class Events>
+    bool read(Events& events) {
+        // A byte order mark is passed over at the very start (before any
+        // blank), and only there.
+        std::size_t start = input.at;
+        std::size_t i = start;
+        if (byte_of_token(start, i) == 0xEF) {
+            if (byte_of_token(start, ++i) != 0xBB || byte_of_token(start, ++i) != 0xBF) {
+                input.at = start;
+                return fail(JsonExpected::top_value);
+            }
+            input.at = start + 3;
+        }
+        JsonExpected where = JsonExpected::top_value;
+        bool go_on = false;
+        for (;;) {
+            // A value is due.
+            JsonValue value{JsonGot::null, false, 0, 0.0, nullptr, false};
+            const int c = next_token();
+            switch (c) {
+                case '{':
+                    mark_structure();
+                    value.got = JsonGot::object;
+                    if (!events.value(value)) return true;
+                    if (next_token() == '}') {
+                        mark_structure();
+                        if (!events.end_container()) return true;
+                        break;
+                    }
+                    if (!read_member_name(events, JsonExpected::first_key, go_on)) return false;
+                    if (!go_on) return true;
+                    in_array.push_back(false);
+                    where = JsonExpected::member_value;
+                    continue;
+                case '[':
+                    mark_structure();
+                    value.got = JsonGot::array;
+                    if (!events.value(value)) return true;
+                    if (next_token() == ']') {
+                        mark_structure();
+                        if (!events.end_container()) return true;
+                        break;
+                    }
+                    in_array.push_back(true);
+                    where = JsonExpected::first_item;
+                    continue;
+                case '"':
+                    input.value_start = document_place(input, input.at);
+                    if (!read_string()) return fail(where);
+                    value.got = JsonGot::string;
+                    value.text = &text;
+                    if (!events.value(value)) return true;
+                    break;
+                case 't':
+                case 'f':
+                case 'n': {
+                    input.value_start = document_place(input, input.at);
+                    const char* word = c == 't' ? "true" : c == 'f' ? "false" : "null";
+                    if (!read_literal(word, c == 'f' ? 5 : 4)) return fail(where);
+                    value.got = c == 'n' ? JsonGot::null : JsonGot::boolean;
+                    value.boolean = c == 't';
+                    if (!events.value(value)) return true;
+                    break;
+                }
+                default:
+                    if (c != '-' && !is_digit(c)) return fail(where);
+                    input.value_start = document_place(input, input.at);
+                    if (!read_number(value)) return fail(where);
+                    if (!events.value(value)) return true;
+                    break;
+            }
+            // A value is read: what follows it, closing objects and arrays.
+            for (;;) {
+                if (in_array.empty()) {
+                    if (next_token() != -1) return fail(JsonExpected::end_of_document);
+                    return input.error == 0 || fail(JsonExpected::end_of_document);
+                }
+                const int after = next_token();
+                if (in_array.back()) {
+                    if (after == ',') {
+                        mark_structure();
+                        where = JsonExpected::next_item;
+                        break;
+                    }
+                    if (after != ']') return fail(JsonExpected::item_follows);
+                } else {
+                    if (after == ',') {
+                        mark_structure();
+                        if (!read_member_name(events, JsonExpected::next_key, go_on)) return false;
+                        if (!go_on) return true;
+                        where = JsonExpected::member_value;
+                        break;
+                    }
+                    if (after != '}') return fail(JsonExpected::member_follows);
+                }
+                mark_structure();
+                if (!events.end_container()) return true;
+                in_array.pop_back();
+            }
+        }
+    }
+};
+
+}  // namespace json_reading
+
+// Reads the document through to its end, a syntax error, a failed read or
+// an event that says stop.
+template <class Events>
+void read_document(DocumentInput& input, Events& events) {
+    json_reading::Reader reader{input, {}, {}};
+    if (reader.read(events)) return;
+    DocumentPlace place = 0;
+    std::string words;
+    if (describe_syntax_error(input, reader.expected, reader.wrong, place, words)) events.syntax_error(place, words);
+}
