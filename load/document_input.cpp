@@ -76,6 +76,7 @@ void reset(DocumentInput& input, const std::string& name) {
     input.buffer_place = 0;
     input.counted = {{1, 1}, {1, 1}};
     input.kept = no_document_place;
+    input.reader_kept = 0;
     input.value_start = 0;
     input.structure = 0;
 }
@@ -99,8 +100,10 @@ bool read_more_document(DocumentInput& input, std::size_t& hold) {
     if (input.ended) return false;
     // What is no longer held leaves the buffer, its lines counted.
     std::size_t drop = std::min(hold, input.end);
-    if (input.kept != no_document_place && input.kept >= input.buffer_place) {
-        drop = std::min(drop, static_cast<std::size_t>(input.kept - input.buffer_place));
+    for (const DocumentPlace kept : {input.kept, input.reader_kept}) {
+        if (kept != no_document_place && kept >= input.buffer_place) {
+            drop = std::min(drop, static_cast<std::size_t>(kept - input.buffer_place));
+        }
     }
     if (drop > 0) {
         input.counted = counted_over(input.counted, input.bytes, drop);

@@ -70,7 +70,8 @@ struct DocumentInput {
     DocumentPlace buffer_place;
     DocumentCount counted;  // up to bytes[0]
 
-    DocumentPlace kept;  // the earliest place the caller may still name, or no_document_place
+    DocumentPlace kept;         // the earliest place the caller may still name, or no_document_place
+    DocumentPlace reader_kept;  // the reader's own: where the library would take up the document after an error
 
     // Marked by the reader.
     DocumentPlace value_start;  // where the latest value (or member name) other than { and [ began

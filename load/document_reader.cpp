@@ -247,25 +247,28 @@ struct ErrorOnly {
     }
 };
 
-// The bytes that leave the library's parser expecting what the reader
-// expected.  Each ends in a quote or a bracket, so that nothing of the
-// document can run on from it into one token.
-const char* replay_prefix(JsonExpected expected, bool at_start) {
-    switch (expected) {
+// The bytes that leave the library's parser as the reader was at the replay
+// start: each open array or object (an object as one with a member name
+// given, its value due), and for the innermost one what was due there.
+// Each piece ends in a quote or a bracket, so that nothing of the document
+// can run on from it into one token.
+std::string replay_prefix(const JsonReplayStart& start) {
+    if (start.in_array.empty()) {
         // A blank, so that the library looks for a byte order mark only at
         // the document's own start.
-        case JsonExpected::top_value: return at_start ? "" : " ";
-        case JsonExpected::first_item: return "[";
-        case JsonExpected::next_item: return "[[],";
-        case JsonExpected::member_value: return "{\"\":";
-        case JsonExpected::first_key: return "{";
-        case JsonExpected::next_key: return "{\"\":[],";
-        case JsonExpected::name_separator: return "{\"\"";
-        case JsonExpected::item_follows: return "[[]";
-        case JsonExpected::member_follows: return "{\"\":[]";
-        case JsonExpected::end_of_document: return "[]";
+        return start.from == 0 ? "" : " ";
     }
-    return "";
+    std::string prefix;
+    for (std::size_t level = 0; level + 1 < start.in_array.size(); ++level) prefix += start.in_array[level] ? "[" : "{\"\":";
+    switch (start.expected) {
+        case JsonExpected::top_value: break;
+        case JsonExpected::first_item: prefix += "["; break;
+        case JsonExpected::next_item: prefix += "[[],"; break;
+        case JsonExpected::member_value: prefix += "{\"\":"; break;
+        case JsonExpected::first_key: prefix += "{"; break;
+        case JsonExpected::next_key: prefix += "{\"\":[],"; break;
+    }
+    return prefix;
 }
 
 // The library's words without its own prefix and position.
@@ -280,12 +283,11 @@ std::string without_library_prefix(std::string words) {
 
 }  // namespace
 
-bool describe_syntax_error(DocumentInput& input, JsonExpected expected, std::size_t token, DocumentPlace& place,
-                           std::string& words) {
+bool describe_syntax_error(DocumentInput& input, const JsonReplayStart& start, DocumentPlace& place, std::string& words) {
     if (input.error != 0) return false;
-    const DocumentPlace token_place = document_place(input, token);
-    const char* prefix = replay_prefix(expected, token_place == 0);
-    Replay replay{prefix, std::char_traits<char>::length(prefix), 0, &input, token, token, 0};
+    const std::string prefix = replay_prefix(start);
+    const auto from = static_cast<std::size_t>(start.from - input.buffer_place);
+    Replay replay{prefix.data(), prefix.size(), 0, &input, from, from, 0};
     ErrorOnly events;
     nlohmann::json::sax_parse(ReplayIterator{&replay}, ReplayIterator{nullptr}, &events,
                               nlohmann::json::input_format_t::json, true);
@@ -293,9 +295,9 @@ bool describe_syntax_error(DocumentInput& input, JsonExpected expected, std::siz
     // The reader and the library read the same JSON, so the library finds
     // the error too; the fuzz target document_reader holds them to that.
     words = events.found ? without_library_prefix(events.words) : "syntax error";
-    // The last byte the library read: of the document from the token on, or
-    // else the byte before the token (none at the very start).
-    const DocumentPlace last = token_place + static_cast<DocumentPlace>(replay.consumed);
+    // The last byte the library read: of the document from the replay start
+    // on, or else the byte before it (none at the very start).
+    const DocumentPlace last = start.from + static_cast<DocumentPlace>(replay.consumed);
     place = last > 0 ? last - 1 : 0;
     return true;
 }

@@ -20,10 +20,12 @@
 // looks at a byte once where it can, scans a string to its closing quote and
 // copies it whole, and reads small integers itself.
 //
-// A syntax error's words are the library's: at the first token that is
-// wrong, the library is given the same state (a few bytes that leave its
-// parser expecting what this one expected) and the document from that token
-// on, and what it says there is the message (document_reader.cpp).  The
+// A syntax error's words are the library's.  The library is given the state
+// the reader was in at the latest string or number before the error (a few
+// bytes that leave its parser with the same objects and arrays open,
+// expecting the same), and the document from there on, and what it says is
+// the message (document_reader.cpp).  From there, because the library's
+// words quote what it read since the latest string or number began.  The
 // place is the last byte it read, as it always was.
 #pragma once
 
@@ -48,27 +50,29 @@ struct JsonValue {
     bool boolean;
 };
 
-// What the reader expected where the document went wrong; the library is
-// put into the same state before it is shown the rest.
+// What the reader expected where a string or number began.
 enum class JsonExpected : uint8_t {
-    top_value,         // the document's value
-    first_item,        // an array's first value, or ]
-    next_item,         // a value after , in an array
-    member_value,      // a value after :
-    first_key,         // a member name, or }, after {
-    next_key,          // a member name after , in an object
-    name_separator,    // : after a member name
-    item_follows,      // , or ] after a value in an array
-    member_follows,    // , or } after a value in an object
-    end_of_document,   // nothing but blanks after the document's value
+    top_value,     // the document's value
+    first_item,    // an array's first value, or ]
+    next_item,     // a value after , in an array
+    member_value,  // a value after :
+    first_key,     // a member name, or }, after {
+    next_key,      // a member name after , in an object
 };
 
-// The library's words for the document's syntax error at bytes[token] (the
-// token, or the end, at which the reader found it wrong), and the place of
-// the last byte the library read.  False when the input failed meanwhile
+// Where the library is to take up the document: the place of the latest
+// string or number (0 before the first), what was expected there, and the
+// objects and arrays open there, outermost first (true: an array).
+struct JsonReplayStart {
+    DocumentPlace from;
+    JsonExpected expected;
+    std::vector<bool> in_array;
+};
+
+// The library's words for the document's syntax error, and the place of the
+// last byte the library read.  False when the input failed meanwhile
 // (input.error): a failed read is no syntax error.
-bool describe_syntax_error(DocumentInput& input, JsonExpected expected, std::size_t token, DocumentPlace& place,
-                           std::string& words);
+bool describe_syntax_error(DocumentInput& input, const JsonReplayStart& start, DocumentPlace& place, std::string& words);
 
 namespace json_reading {
 
@@ -107,8 +111,14 @@ struct Reader {
     DocumentInput& input;
     std::string text;      // the latest string or member name, or a floating value's text
     std::vector<bool> in_array;  // the open objects and arrays, innermost last
-    JsonExpected expected = JsonExpected::top_value;
-    std::size_t wrong = 0;  // where the reader found the document wrong
+
+    // The latest string or number: its place, what was expected there, how
+    // many of the objects and arrays open there are still open, and the
+    // ones closed since (innermost first).
+    DocumentPlace replay_from = 0;
+    JsonExpected replay_expected = JsonExpected::top_value;
+    std::size_t replay_open = 0;
+    std::vector<bool> replay_closed;
 
     // The next byte that is not a blank, held at input.at; -1 at the end.
     int next_token() {
@@ -139,11 +149,31 @@ struct Reader {
         return input.bytes[i];
     }
 
-    bool fail(JsonExpected where) {
-        expected = where;
-        wrong = input.at;
-        return false;
+    // A string or number begins at input.at.
+    void replay_point(JsonExpected where) {
+        replay_from = document_place(input, input.at);
+        input.reader_kept = replay_from;
+        replay_expected = where;
+        replay_open = in_array.size();
+        replay_closed.clear();
     }
+
+    void close_container() {
+        if (in_array.size() == replay_open) {
+            replay_closed.push_back(in_array.back());
+            --replay_open;
+        }
+        in_array.pop_back();
+    }
+
+    JsonReplayStart replay_start() const {
+        JsonReplayStart start{replay_from, replay_expected, {}};
+        start.in_array.assign(in_array.begin(), in_array.begin() + static_cast<std::ptrdiff_t>(replay_open));
+        start.in_array.insert(start.in_array.end(), replay_closed.rbegin(), replay_closed.rend());
+        return start;
+    }
+
+    static bool fail() { return false; }
 
     void mark_structure() { input.structure = document_place(input, input.at++); }
 
@@ -203,12 +233,13 @@ struct Reader {
         const bool negative = c == '-';
         if (negative) c = byte_of_token(start, ++i);
         if (!is_digit(c)) return false;
-        const std::size_t first_digit = i;
+        int digits = 1;
         uint64_t magnitude = static_cast<uint64_t>(c - '0');
         c = byte_of_token(start, ++i);
         if (magnitude != 0) {
             while (is_digit(c)) {
                 magnitude = magnitude * 10 + static_cast<uint64_t>(c - '0');  // wraps past 19 digits: see below
+                ++digits;
                 c = byte_of_token(start, ++i);
             }
         }
@@ -230,7 +261,7 @@ struct Reader {
         }
         input.at = i;
         // 18 digits are below 10^18 < 2^63: the magnitude is exact.
-        if (integral && i - first_digit <= 18) {
+        if (integral && digits <= 18) {
             value.got = JsonGot::integer;
             value.integer = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
             return true;
@@ -261,12 +292,13 @@ struct Reader {
     template <class Events>
     bool read_member_name(Events& events, JsonExpected where, bool& go_on) {
         go_on = false;
-        if (next_token() != '"') return fail(where);
+        if (next_token() != '"') return fail();
         input.value_start = document_place(input, input.at);
+        replay_point(where);
         std::string_view name;
-        if (!read_string(name)) return fail(where);
+        if (!read_string(name)) return fail();
         if (!events.key(name)) return true;
-        if (next_token() != ':') return fail(JsonExpected::name_separator);
+        if (next_token() != ':') return fail();
         mark_structure();
         go_on = true;
         return true;
@@ -283,7 +315,7 @@ struct Reader {
         if (byte_of_token(start, i) == 0xEF) {
             if (byte_of_token(start, ++i) != 0xBB || byte_of_token(start, ++i) != 0xBF) {
                 input.at = start;
-                return fail(JsonExpected::top_value);
+                return fail();
             }
             input.at = start + 3;
         }
@@ -303,9 +335,9 @@ struct Reader {
                         if (!events.end_container()) return true;
                         break;
                     }
+                    in_array.push_back(false);
                     if (!read_member_name(events, JsonExpected::first_key, go_on)) return false;
                     if (!go_on) return true;
-                    in_array.push_back(false);
                     where = JsonExpected::member_value;
                     continue;
                 case '[':
@@ -322,7 +354,8 @@ struct Reader {
                     continue;
                 case '"':
                     input.value_start = document_place(input, input.at);
-                    if (!read_string()) return fail(where);
+                    replay_point(where);
+                    if (!read_string()) return fail();
                     value.got = JsonGot::string;
                     value.text = &text;
                     if (!events.value(value)) return true;
@@ -332,24 +365,28 @@ struct Reader {
                 case 'n': {
                     input.value_start = document_place(input, input.at);
                     const char* word = c == 't' ? "true" : c == 'f' ? "false" : "null";
-                    if (!read_literal(word, c == 'f' ? 5 : 4)) return fail(where);
+                    if (!read_literal(word, c == 'f' ? 5 : 4)) return fail();
                     value.got = c == 'n' ? JsonGot::null : JsonGot::boolean;
                     value.boolean = c == 't';
                     if (!events.value(value)) return true;
                     break;
                 }
                 default:
-                    if (c != '-' && !is_digit(c)) return fail(where);
+                    if (c != '-' && !is_digit(c)) return fail();
                     input.value_start = document_place(input, input.at);
-                    if (!read_number(value)) return fail(where);
+                    replay_point(where);
+                    if (!read_number(value)) return fail();
                     if (!events.value(value)) return true;
                     break;
             }
             // A value is read: what follows it, closing objects and arrays.
             for (;;) {
                 if (in_array.empty()) {
-                    if (next_token() != -1) return fail(JsonExpected::end_of_document);
-                    return input.error == 0 || fail(JsonExpected::end_of_document);
+                    // The library takes a zero byte outside a string for
+                    // the end, and so what follows it for nothing.
+                    const int c = next_token();
+                    if (c != -1 && c != 0) return fail();
+                    return input.error == 0;
                 }
                 const int after = next_token();
                 if (in_array.back()) {
@@ -358,7 +395,7 @@ struct Reader {
                         where = JsonExpected::next_item;
                         break;
                     }
-                    if (after != ']') return fail(JsonExpected::item_follows);
+                    if (after != ']') return fail();
                 } else {
                     if (after == ',') {
                         mark_structure();
@@ -367,11 +404,11 @@ struct Reader {
                         where = JsonExpected::member_value;
                         break;
                     }
-                    if (after != '}') return fail(JsonExpected::member_follows);
+                    if (after != '}') return fail();
                 }
                 mark_structure();
                 if (!events.end_container()) return true;
-                in_array.pop_back();
+                close_container();
             }
         }
     }
@@ -383,9 +420,9 @@ struct Reader {
 // an event that says stop.
 template <class Events>
 void read_document(DocumentInput& input, Events& events) {
-    json_reading::Reader reader{input, {}, {}};
+    json_reading::Reader reader{input, {}, {}, 0, JsonExpected::top_value, 0, {}};
     if (reader.read(events)) return;
     DocumentPlace place = 0;
     std::string words;
-    if (describe_syntax_error(input, reader.expected, reader.wrong, place, words)) events.syntax_error(place, words);
+    if (describe_syntax_error(input, reader.replay_start(), place, words)) events.syntax_error(place, words);
 }
