@@ -85,8 +85,9 @@ void start_document_input(DocumentInput& input, const std::string& name, const v
                           std::size_t piece = document_chunk_size);
 
 // Reads more of the document behind what is held, holding on to everything
-// from bytes[hold] on (and from the kept place); the bytes before that may
-// go, and every index into bytes moves by as many.  False when nothing more
+// from bytes[hold] on (and from the kept places); the bytes before that may
+// go, and then every index into bytes moves by as many: hold and input.at
+// are moved here, whatever comes of the read.  False when nothing more
 // could be read: the document is over, or a read failed (input.error).
 bool read_more_document(DocumentInput& input, std::size_t& hold);
 

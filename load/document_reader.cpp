@@ -201,9 +201,10 @@ struct ReplayIterator {
         DocumentInput& input = *replay->input;
         while (replay->at >= input.end) {
             std::size_t hold = replay->start;
-            if (!read_more_document(input, hold)) return false;
+            const bool more = read_more_document(input, hold);
             replay->at -= replay->start - hold;
             replay->start = hold;
+            if (!more) return false;
         }
         return true;
     }

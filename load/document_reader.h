@@ -142,9 +142,10 @@ struct Reader {
     int byte_after_more(std::size_t& start, std::size_t& i) {
         while (i >= input.end) {
             std::size_t hold = start;
-            if (!read_more_document(input, hold)) return -1;
+            const bool more = read_more_document(input, hold);
             i -= start - hold;
             start = hold;
+            if (!more) return -1;
         }
         return input.bytes[i];
     }
@@ -217,9 +218,10 @@ struct Reader {
                 i += kind == string_backslash ? 2 : 1;
             }
             std::size_t hold = start;
-            if (!read_more_document(input, hold)) return false;
+            const bool more = read_more_document(input, hold);
             i -= start - hold;
             start = hold;
+            if (!more) return false;
         }
     }
 

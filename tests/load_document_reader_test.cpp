@@ -22,6 +22,8 @@ const std::vector<std::string> documents = {
     "{\"ships\": [\n{\"number\": 0, \"owner\": -1, \"fleet\": \"a\"},\n{\"number\": 1, \"x\": 10}\n]}\n",
     "[true, false, null, \"\", {}, [], [[]], {\"\": {}}]",
     "  \t\r\n 7 \n",
+    " 2.53",
+    "\n -12",
     "\xEF\xBB\xBF{\"bom\": 1}",
     // Numbers: the edges of int64 and uint64, of 18 digits, of a double.
     "[0, -0, 1, -1, 999999999999999999, 1000000000000000000, -999999999999999999]",
