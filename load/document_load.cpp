@@ -771,9 +771,9 @@ struct Loader {
 
     void check_name(int index, int64_t number, const char* table_name, bool in_table, const char* name) {
         if (!given(index) || bad(record.table->fields[index])) return;
-        const std::string shown_given = record.null_given[index] ? "null" : json_quoted(record.text[index]);
         const bool agrees = in_table ? !record.null_given[index] && record.text[index] == name : record.null_given[index];
         if (agrees) return;
+        const std::string shown_given = record.null_given[index] ? "null" : json_quoted(record.text[index]);
         record_error(index, shown_given + " does not match " + table_name + " " + std::to_string(number) + " (" +
                                 (in_table ? name : "not in the table") + ")");
     }

@@ -225,10 +225,33 @@ struct Reader {
         }
     }
 
-    // The number that begins at input.at.  A short integer (the most a
-    // document holds) is made as its digits go by; anything longer, or with
-    // a fraction or an exponent, by convert_number.
+    // The number that begins at input.at.  An integer of at most 18 digits
+    // (below 10^18 < 2^63, so exact), with the byte that ends it in the
+    // buffer, is made here as its digits go by: the most a document holds.
     bool read_number(JsonValue& value) {
+        const unsigned char* const end = input.bytes + input.end;
+        const unsigned char* p = input.bytes + input.at;
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        if (p < end && is_digit(*p)) {
+            const unsigned char* const first = p;
+            uint64_t magnitude = static_cast<uint64_t>(*p++ - '0');
+            if (magnitude != 0) {
+                while (p < end && is_digit(*p) && p - first < 18) magnitude = magnitude * 10 + static_cast<uint64_t>(*p++ - '0');
+            }
+            if (p < end && !is_digit(*p) && *p != '.' && *p != 'e' && *p != 'E') {
+                value.got = JsonGot::integer;
+                value.integer = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+                input.at = static_cast<std::size_t>(p - input.bytes);
+                return true;
+            }
+        }
+        return read_any_number(value);
+    }
+
+    // Any number, reading more of the document as it needs: anything longer,
+    // or with a fraction or an exponent, is made by convert_number.
+    bool read_any_number(JsonValue& value) {
         std::size_t start = input.at;
         std::size_t i = start;
         int c = byte_of_token(start, i);
