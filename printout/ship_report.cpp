@@ -78,6 +78,7 @@ struct RangeTexts {
     float range_base;
     bool known[ship_type_count][256];
     char text[ship_type_count][256][32];
+    uint8_t length[ship_type_count][256];
 };
 
 RangeTexts range_texts = {};
@@ -87,17 +88,24 @@ void forget_range_texts(float range_base) {
     std::memset(range_texts.known, 0, sizeof range_texts.known);
 }
 
-const char* range_text_of(const ShipRecord& ship) {
-    static const char no_range[] = "0.00";
+// The text and its length; the text has room for 32 bytes, so that a line
+// may copy a fixed 8 of them and keep the length.
+const char* range_text_of(const ShipRecord& ship, std::size_t& length) {
+    static const char no_range[32] = "0.00";
     // Every range of an unknown type is none: ship_range gives 0 for it.
-    if (!ship_type_is_known(ship.type)) return no_range;
+    if (!ship_type_is_known(ship.type)) {
+        length = 4;
+        return no_range;
+    }
     const auto type = static_cast<std::size_t>(ship.type);
     const auto efficiency = static_cast<uint8_t>(ship.efficiency);
     char* text = range_texts.text[type][efficiency];
     if (!range_texts.known[type][efficiency]) {
         format_range(ship_range(ship, range_texts.range_base), text);
+        range_texts.length[type][efficiency] = static_cast<uint8_t>(std::strlen(text));
         range_texts.known[type][efficiency] = true;
     }
+    length = range_texts.length[type][efficiency];
     return text;
 }
 
@@ -150,9 +158,13 @@ void put_ship_line(int64_t n, const ShipRecord& ship, Shown fleet_shown) {
     *at++ = ' ';
     at = decimal_at(at, ship.mobility, 4);
     at = text_at(at, "  ");
-    const char* range = range_text_of(ship);
-    const std::size_t range_length = std::strlen(range);
-    std::memcpy(at, range, range_length);
+    std::size_t range_length;
+    const char* range = range_text_of(ship, range_length);
+    if (range_length <= 8) {
+        std::memcpy(at, range, 8);  // one store; the bytes past the text are overwritten next
+    } else {
+        std::memcpy(at, range, range_length);
+    }
     at += range_length;
     *at++ = '\n';
     output_advance(at);
