@@ -1,8 +1,9 @@
 # Everything an administrator or the author of another program of the game
 # gets from `cmake --install` and from the Debian package: the CMake package
 # Kravon (target Kravon::common), kravon.pc for pkg-config, and the package
-# itself through CPack.  The programs, the library and its headers, the man
-# pages and the README install from their own directories.
+# itself through CPack, and the README with its pages.  The programs, the
+# library and its headers and the man pages install from their own
+# directories.
 
 include(CMakePackageConfigHelpers)
 
@@ -42,7 +43,11 @@ install(CODE "
 ")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kravon.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
+# The README and its pages keep their places relative to each other, so that
+# the README's links to docs/ and its pictures work where they are installed.
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+file(GLOB krv_doc_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
+install(FILES ${krv_doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 # The Debian package: `cpack -G DEB` in the build directory.
 set(CPACK_PACKAGE_NAME kravon-admin-kit)

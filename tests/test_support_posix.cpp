@@ -56,6 +56,11 @@ std::vector<char*> build_argv(const std::string& program, const std::vector<std:
     return argv;
 }
 
+// A program on a pseudo-terminal sees the terminal a login on it would name,
+// whatever the shell that runs the tests has (CI may have no TERM at all); a
+// test about another TERM, or none, says so in its own environment.
+void name_the_terminal() { setenv("TERM", "xterm", 1); }
+
 void apply_environment(const std::vector<std::string>& extra_env) {
     for (const std::string& entry : extra_env) {
         const std::size_t eq = entry.find('=');
@@ -438,6 +443,7 @@ TerminalRun run_in_terminal(const std::string& program, const std::vector<std::s
     if (child < 0) return run;
     if (child == 0) {
         if (chdir(cwd.c_str()) != 0) _exit(126);
+        name_the_terminal();
         apply_environment(extra_env);
         execv(program.c_str(), argv.data());
         _exit(127);
@@ -618,6 +624,7 @@ JobRun run_terminal_job(const std::string& program, const std::vector<std::strin
     if (keeper < 0) return run;
     if (keeper == 0) {
         if (chdir(cwd.c_str()) != 0) _exit(126);
+        name_the_terminal();
         apply_job_environment(extra_env);
         keep_job(program, argv);
     }

@@ -9,7 +9,7 @@
 // process makes for the purpose and the program shares.  What Windows has not
 // got (pseudo-terminals with job control, another user, file size limits,
 // POSIX devices) is not offered: the tests that need it are skipped by name
-// (the list in the README).
+// (the list in docs/windows.md).
 
 #include "test_support.h"
 

@@ -1,6 +1,6 @@
 cmake_minimum_required(VERSION 3.25)
 
-# Every test that the README's list skips on Windows is a test of its
+# Every test that the list in docs/windows.md skips on Windows is a test of its
 # program here: pairs is program;Suite.Name;program;Suite.Name;...
 list(LENGTH pairs count)
 set(missing)
@@ -33,6 +33,6 @@ foreach(i RANGE 0 ${last} 2)
   endif()
 endforeach()
 if(missing)
-  message(FATAL_ERROR "The README's list of tests skipped on Windows names tests that do not exist: ${missing}")
+  message(FATAL_ERROR "The list of tests skipped on Windows in docs/windows.md names tests that do not exist: ${missing}")
 endif()
-message(STATUS "every name on the README's list of Windows skips is a test")
+message(STATUS "every name on the list of Windows skips in docs/windows.md is a test")

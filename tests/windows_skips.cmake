@@ -1,5 +1,6 @@
-# The list of tests skipped on Windows, read from the README's table between
-# <!-- windows-skips --> and <!-- /windows-skips -->, whose rows are
+# The list of tests skipped on Windows, read from the table of the Windows
+# page, docs/windows.md, between <!-- windows-skips --> and
+# <!-- /windows-skips -->, whose rows are
 #
 #   | `test_program` | `Suite.Name` | why Windows has no counterpart |
 #
@@ -9,15 +10,18 @@
 # time.  On POSIX the test windows_skip_list checks that each name is a test
 # of that program, so that the list never names a test that is gone.
 
-file(READ ${PROJECT_SOURCE_DIR}/README.md krv_readme)
-string(FIND "${krv_readme}" "<!-- windows-skips -->" krv_skips_begin)
-string(FIND "${krv_readme}" "<!-- /windows-skips -->" krv_skips_end)
+set(krv_skips_page ${PROJECT_SOURCE_DIR}/docs/windows.md)
+file(READ ${krv_skips_page} krv_skips_text)
+# An edit of the table configures the build again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${krv_skips_page})
+string(FIND "${krv_skips_text}" "<!-- windows-skips -->" krv_skips_begin)
+string(FIND "${krv_skips_text}" "<!-- /windows-skips -->" krv_skips_end)
 if(krv_skips_begin LESS 0 OR krv_skips_end LESS krv_skips_begin)
-  message(FATAL_ERROR "README.md: no table of the tests skipped on Windows between its markers windows-skips")
+  message(FATAL_ERROR "docs/windows.md: no table of the tests skipped on Windows between its markers windows-skips")
 endif()
-string(SUBSTRING "${krv_readme}" ${krv_skips_begin} -1 krv_skips)
+string(SUBSTRING "${krv_skips_text}" ${krv_skips_begin} -1 krv_skips)
 math(EXPR krv_skips_length "${krv_skips_end} - ${krv_skips_begin}")
-string(SUBSTRING "${krv_readme}" ${krv_skips_begin} ${krv_skips_length} krv_skips)
+string(SUBSTRING "${krv_skips_text}" ${krv_skips_begin} ${krv_skips_length} krv_skips)
 string(REGEX MATCHALL "\\| `[a-z_]+` \\| `[A-Za-z0-9_]+\\.[A-Za-z0-9_]+` \\| [^\n|;]+\\|" krv_skip_rows "${krv_skips}")
 # Every row of the table must be one of them: a row this does not read
 # (a semicolon, which CMake takes for a list's separator, or a name of
@@ -26,7 +30,7 @@ string(REGEX MATCHALL "\n\\| `" krv_skip_lines "${krv_skips}")
 list(LENGTH krv_skip_rows krv_rows_read)
 list(LENGTH krv_skip_lines krv_rows_written)
 if(NOT krv_rows_read EQUAL krv_rows_written)
-  message(FATAL_ERROR "README.md: a row of the table of tests skipped on Windows cannot be read "
+  message(FATAL_ERROR "docs/windows.md: a row of the table of tests skipped on Windows cannot be read "
                       "(| `program` | `Suite.Name` | reason |, with no semicolon, quote or backslash in the reason)")
 endif()
 
@@ -41,7 +45,7 @@ foreach(row IN LISTS krv_skip_rows)
   string(STRIP "${reason}" reason)
   string(REPLACE "`" "" reason "${reason}")
   if(reason MATCHES "[\"\\\\]")
-    message(FATAL_ERROR "README.md: the reason for skipping ${suite}.${test} may hold no quote or backslash")
+    message(FATAL_ERROR "docs/windows.md: the reason for skipping ${suite}.${test} may hold no quote or backslash")
   endif()
   list(APPEND krv_skip_programs ${program})
   list(APPEND krv_skip_names "${program} ${suite}.${test}")
@@ -53,7 +57,7 @@ if(WIN32)
                            terminal_tests map_tests map_row_deflate_tests dump_tests program_info_tests
                            world_reading_tests load_tests)
     file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/windows_skips/${program}.cpp
-         CONTENT "// Made from the README's list of the tests skipped on Windows.\n#include <gtest/gtest.h>\n\n${krv_skip_source_${program}}")
+         CONTENT "// Made from the list in docs/windows.md of the tests skipped on Windows.\n#include <gtest/gtest.h>\n\n${krv_skip_source_${program}}")
   endforeach()
 endif()
 
@@ -69,7 +73,7 @@ function(krv_check_windows_skip_list)
     list(GET parts 0 program)
     list(GET parts 1 name)
     if(NOT program IN_LIST programs)
-      message(FATAL_ERROR "README.md: the list of tests skipped on Windows names ${name} of ${program}, which is no test program")
+      message(FATAL_ERROR "docs/windows.md: the list of tests skipped on Windows names ${name} of ${program}, which is no test program")
     endif()
     list(APPEND arguments "$<TARGET_FILE:${program}>" "${name}")
   endforeach()
