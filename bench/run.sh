@@ -128,7 +128,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 
 instructions() {  # program args... (stdin given by the caller); a pipeline's processes added up
   valgrind --tool=callgrind --trace-children=yes --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
-    sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' | awk '{ total += $1 } END { print total }'
+    sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' | awk '{ total += $1 } END { printf "%.0f\n", total }'
 }
 system_calls() {  # program args...
   local trace=$work/strace.out
