@@ -272,8 +272,9 @@ std::string replay_prefix(const JsonReplayStart& start) {
     return prefix;
 }
 
-// The library's words without its own prefix and position.
-std::string without_library_prefix(std::string words) {
+}  // namespace
+
+std::string library_words(std::string words) {
     const std::size_t column = words.find("column ");
     const std::size_t colon = column == std::string::npos ? std::string::npos : words.find(": ", column);
     if (colon != std::string::npos) words = words.substr(colon + 2);
@@ -281,8 +282,6 @@ std::string without_library_prefix(std::string words) {
     if (words.rfind("[json.exception", 0) == 0 && bracket != std::string::npos) words = words.substr(bracket + 2);
     return words;
 }
-
-}  // namespace
 
 bool describe_syntax_error(DocumentInput& input, const JsonReplayStart& start, DocumentPlace& place, std::string& words) {
     if (input.error != 0) return false;
@@ -295,7 +294,7 @@ bool describe_syntax_error(DocumentInput& input, const JsonReplayStart& start, D
     if (input.error != 0) return false;
     // The reader and the library read the same JSON, so the library finds
     // the error too; the fuzz target document_reader holds them to that.
-    words = events.found ? without_library_prefix(events.words) : "syntax error";
+    words = events.found ? library_words(events.words) : "syntax error";
     // The last byte the library read: of the document from the replay start
     // on, or else the byte before it (none at the very start).
     const DocumentPlace last = start.from + static_cast<DocumentPlace>(replay.consumed);

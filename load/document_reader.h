@@ -74,6 +74,10 @@ struct JsonReplayStart {
 // (input.error): a failed read is no syntax error.
 bool describe_syntax_error(DocumentInput& input, const JsonReplayStart& start, DocumentPlace& place, std::string& words);
 
+// The library's words for an error (its exception's what()) as krvload
+// shows them: without the library's own prefix and position.
+std::string library_words(std::string what);
+
 namespace json_reading {
 
 // What a byte is inside a string: an ASCII character taken as it is, the
@@ -352,31 +356,26 @@ struct Reader {
             const int c = next_token();
             switch (c) {
                 case '{':
+                case '[': {
+                    const bool array = c == '[';
                     mark_structure();
-                    value.got = JsonGot::object;
+                    value.got = array ? JsonGot::array : JsonGot::object;
                     if (!events.value(value)) return true;
-                    if (next_token() == '}') {
+                    if (next_token() == (array ? ']' : '}')) {
                         mark_structure();
                         if (!events.end_container()) return true;
                         break;
                     }
-                    in_array.push_back(false);
+                    in_array.push_back(array);
+                    if (array) {
+                        where = JsonExpected::first_item;
+                        continue;
+                    }
                     if (!read_member_name(events, JsonExpected::first_key, go_on)) return false;
                     if (!go_on) return true;
                     where = JsonExpected::member_value;
                     continue;
-                case '[':
-                    mark_structure();
-                    value.got = JsonGot::array;
-                    if (!events.value(value)) return true;
-                    if (next_token() == ']') {
-                        mark_structure();
-                        if (!events.end_container()) return true;
-                        break;
-                    }
-                    in_array.push_back(true);
-                    where = JsonExpected::first_item;
-                    continue;
+                }
                 case '"':
                     input.value_start = document_place(input, input.at);
                     replay_point(where);

@@ -91,17 +91,6 @@ struct CountingIterator {
     }
 };
 
-// The library's words for an error, as krvload shows them: without the
-// library's own prefix and position.
-inline std::string shown_words(std::string words) {
-    const std::size_t column = words.find("column ");
-    const std::size_t colon = column == std::string::npos ? std::string::npos : words.find(": ", column);
-    if (colon != std::string::npos) words = words.substr(colon + 2);
-    const std::size_t bracket = words.find("] ");
-    if (words.rfind("[json.exception", 0) == 0 && bracket != std::string::npos) words = words.substr(bracket + 2);
-    return words;
-}
-
 inline std::string library_transcript(const std::string& document) {
     LibraryEvents events;
     std::size_t at = 0;
@@ -109,7 +98,7 @@ inline std::string library_transcript(const std::string& document) {
                               nlohmann::json::input_format_t::json, true);
     if (events.error.empty()) return events.said;
     return events.said + "error at " + counted_position(document, static_cast<int64_t>(at) - 1) + ": " +
-           shown_words(events.error) + "\n";
+           library_words(events.error) + "\n";
 }
 
 // The reader's account; every value's place is also held against the
