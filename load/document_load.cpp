@@ -383,7 +383,9 @@ struct Loader {
     bool key(std::string_view name) {
         if (stopped) return false;
         Frame& frame = frames.back();
-        frame.key = name;
+        // (An append to the emptied key, which costs far less than an assignment.)
+        frame.key.clear();
+        frame.key.append(name);
         if (frame.place == Place::skipped) return true;
         if (frame.place == Place::record) {
             const int field = find_record_field(*record.table, name.data(), name.size(), record.last_field);

@@ -29,9 +29,11 @@
 // place is the last byte it read, as it always was.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,11 +64,11 @@ enum class JsonExpected : uint8_t {
 
 // Where the library is to take up the document: the place of the latest
 // string or number (0 before the first), what was expected there, and the
-// objects and arrays open there, outermost first (true: an array).
+// objects and arrays open there, outermost first (1: an array).
 struct JsonReplayStart {
     DocumentPlace from;
     JsonExpected expected;
-    std::vector<bool> in_array;
+    std::vector<uint8_t> in_array;
 };
 
 // The library's words for the document's syntax error, and the place of the
@@ -99,6 +101,26 @@ constexpr StringBytes make_string_bytes() {
 }
 inline constexpr StringBytes string_bytes = make_string_bytes();
 
+// How many of the eight bytes at p, from the first on, are plain in a
+// string (string_plain in the table above: 0x20 ... 0x7F but the quote and
+// the backslash), found in one 64-bit word: a byte is flagged where it is
+// the quote or the backslash (x ^ c has a zero byte there), below 0x20, or
+// at or above 0x80.  The zero-byte test can also flag a byte after a flagged
+// one (its borrow runs on), never one before, so the lowest flag is the
+// first byte that is not plain.  The reader's test holds this against the
+// table at every position of a word.
+inline int plain_bytes_at(const unsigned char* p) {
+    static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    constexpr uint64_t ones = 0x0101010101010101u;
+    constexpr uint64_t highs = 0x8080808080808080u;
+    const auto zero_byte = [](uint64_t y) { return (y - ones) & ~y & highs; };
+    const uint64_t flagged = zero_byte(x ^ (ones * '"')) | zero_byte(x ^ (ones * '\\')) | ((x - ones * 0x20) & ~x & highs) |
+                             (x & highs);
+    return flagged == 0 ? 8 : std::countr_zero(flagged) / 8;
+}
+
 inline bool is_blank(unsigned char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -114,7 +136,9 @@ bool convert_number(const unsigned char* from, const unsigned char* to, bool int
 struct Reader {
     DocumentInput& input;
     std::string text;      // the latest string or member name, or a floating value's text
-    std::vector<bool> in_array;  // the open objects and arrays, innermost last
+    // The open objects and arrays, innermost last (1: an array).  Bytes, not
+    // a vector<bool>, whose bits cost a shift and a mask at every bracket.
+    std::vector<uint8_t> in_array;
 
     // The latest string or number: its place, what was expected there, how
     // many of the objects and arrays open there are still open, and the
@@ -122,7 +146,7 @@ struct Reader {
     DocumentPlace replay_from = 0;
     JsonExpected replay_expected = JsonExpected::top_value;
     std::size_t replay_open = 0;
-    std::vector<bool> replay_closed;
+    std::vector<uint8_t> replay_closed;
 
     // The next byte that is not a blank, held at input.at; -1 at the end.
     int next_token() {
@@ -201,6 +225,12 @@ struct Reader {
             const unsigned char* bytes = input.bytes;
             const std::size_t end = input.end;
             while (i < end) {
+                // Eight plain bytes at a time while eight are there.
+                if (end - i >= 8) {
+                    const int plain_bytes = plain_bytes_at(bytes + i);
+                    i += static_cast<std::size_t>(plain_bytes);
+                    if (plain_bytes == 8) continue;
+                }
                 const StringByte kind = string_bytes.of[bytes[i]];
                 if (kind == string_plain) {
                     ++i;
@@ -366,7 +396,7 @@ struct Reader {
                         if (!events.end_container()) return true;
                         break;
                     }
-                    in_array.push_back(array);
+                    in_array.push_back(array ? 1 : 0);
                     if (array) {
                         where = JsonExpected::first_item;
                         continue;

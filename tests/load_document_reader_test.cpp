@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,29 @@ TEST(LoadDocumentReader, ATokenLongerThanTheBufferIsReadWhole) {
     EXPECT_EQ(reader_transcript(document, document_chunk_size), library);
     EXPECT_EQ(reader_transcript(document, 1000), library);
     EXPECT_NE(library.find("error at 3:"), std::string::npos) << library;
+}
+
+// The reader's eight-bytes-at-a-time test for plain string bytes against
+// its table: every byte value at every place of a word, behind plain bytes
+// of several values, and a second byte that is not plain behind the first.
+TEST(LoadDocumentReader, EightPlainBytesAtATimeAsTheTableHasThem) {
+    using json_reading::string_bytes;
+    using json_reading::string_plain;
+    for (const unsigned char filler : {'a', ' ', '~', '\x7f', '!'}) {
+        for (int place = 0; place < 8; ++place) {
+            for (int byte = 0; byte < 256; ++byte) {
+                unsigned char word[8];
+                std::memset(word, filler, sizeof word);
+                word[place] = static_cast<unsigned char>(byte);
+                const bool plain = string_bytes.of[byte] == string_plain;
+                EXPECT_EQ(json_reading::plain_bytes_at(word), plain ? 8 : place) << byte << " at " << place;
+                if (place < 7) {
+                    word[7] = '"';
+                    EXPECT_EQ(json_reading::plain_bytes_at(word), plain ? 7 : place) << byte << " at " << place;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
