@@ -10,11 +10,11 @@
 //                            the document is no JSON from `place` on
 //
 // each returning false to stop the reading (all but syntax_error).  It reads
-// the JSON of RFC 8259 exactly as the JSON library (nlohmann-json) reads it:
-// the same tokens, the same values (an integer beyond 64 bits and every
-// fraction or exponent as a double, by strtod), the same UTF-8 checks, a
-// byte order mark allowed at the start; so that every value and every
-// message is the one the library gives.  It is not the library's own parser
+// JSON exactly as the JSON library (nlohmann-json) reads it: the same
+// tokens, the same values (an integer beyond 64 bits and every fraction or
+// exponent as a double, by strtod), the same UTF-8 checks, a byte order mark
+// allowed at the start and a zero byte taken for the end; so that every
+// value and every message is the one the library gives.  It is not the library's own parser
 // because that one takes a character at a time through an iterator and
 // builds each token twice, which made it the whole cost of a load; this one
 // looks at a byte once where it can, scans a string to its closing quote and
