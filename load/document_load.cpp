@@ -58,8 +58,10 @@ enum class Place { top, document, world, files, file_entry, records, record, byt
 
 struct Frame {
     Place place;
-    std::string key;  // objects: the member being read
-    int64_t index;    // arrays: the item being read, -1 before the first; skipped: the depth
+    std::string key;  // objects: the member being read (a record: an unknown one)
+    // arrays: the item being read, -1 before the first; skipped: the depth;
+    // a record: the field of the member being read, -1 for none
+    int64_t index;
     DocumentPlace start;
     int kind;  // file_entry: the file; records, record: the RecordKind; byte_list: the field
 };
@@ -213,8 +215,14 @@ struct Loader {
             const Frame& frame = frames[i];
             switch (frame.place) {
                 case Place::document: case Place::world: case Place::files: case Place::file_entry:
-                case Place::record: case Place::telegram:
+                case Place::telegram:
                     if (!frame.key.empty()) text += (text.empty() ? "" : ".") + frame.key;
+                    break;
+                case Place::record:
+                    if (!frame.key.empty()) text += (text.empty() ? "" : ".") + frame.key;
+                    if (frame.key.empty() && frame.index >= 0) {
+                        text += (text.empty() ? "" : ".") + std::string(record.table->fields[frame.index].name);
+                    }
                     break;
                 case Place::records: case Place::byte_list: case Place::telegrams: case Place::log: case Place::lf_lines:
                     if (frame.index >= 0) text += "[" + std::to_string(frame.index) + "]";
@@ -383,13 +391,14 @@ struct Loader {
     bool key(std::string_view name) {
         if (stopped) return false;
         Frame& frame = frames.back();
-        // (An append to the emptied key, which costs far less than an assignment.)
         frame.key.clear();
-        frame.key.append(name);
-        if (frame.place == Place::skipped) return true;
         if (frame.place == Place::record) {
+            // A record's member is named by its field, which the path takes
+            // from the table: its name is copied only when it is unknown.
             const int field = find_record_field(*record.table, name.data(), name.size(), record.last_field);
+            frame.index = field;
             if (field < 0) {
+                frame.key.append(name);
                 unknown_member();
                 return !stopped;
             }
@@ -398,7 +407,10 @@ struct Loader {
             }
             record.last_field = field;
             record.field_at[field] = input.value_start;
+            return !stopped;
         }
+        // (An append to the emptied key, which costs far less than an assignment.)
+        frame.key.append(name);
         return !stopped;
     }
 
@@ -782,6 +794,7 @@ struct Loader {
 
     void end_record() {
         frames.back().key.clear();
+        frames.back().index = -1;
         keep_document_from(input, no_document_place);
         const RecordTable& table = *record.table;
         // Every member that is missing, in one line.
