@@ -172,6 +172,7 @@ struct Loader {
     bool file_given[world_file_count] = {};
     bool telegram_seen[country_count] = {};
     int64_t record_count[record_kind_count] = {};
+    uint64_t required_fields[record_kind_count] = {};  // by kind, a bit a field, as record.seen has them
     bool cut_record_seen[record_kind_count] = {};
 
     // The countries' names for the news texts: the document's, once its
@@ -204,6 +205,12 @@ struct Loader {
             for (int n = 0; n < country_count; ++n) names[n] = field_text(setting.old_nations[n].name, sizeof(NationRecord::name), nullptr);
         }
         frames.push_back({Place::top, "", -1, 0, 0});
+        for (int k = 0; k < record_kind_count; ++k) {
+            const RecordTable& table = record_table(static_cast<RecordKind>(k));
+            for (int i = 0; i < table.field_count; ++i) {
+                if (field_required(table.fields[i].kind)) required_fields[k] |= uint64_t{1} << i;
+            }
+        }
     }
 
     // ---- messages ----------------------------------------------------------
@@ -798,12 +805,14 @@ struct Loader {
         keep_document_from(input, no_document_place);
         const RecordTable& table = *record.table;
         // Every member that is missing, in one line.
-        std::string missing;
-        for (int i = 0; i < table.field_count; ++i) {
-            const RecordField& field = table.fields[i];
-            if (field_required(field.kind) && !given(i)) missing += (missing.empty() ? "" : ", ") + std::string(field.name);
+        if ((required_fields[static_cast<int>(record.kind)] & ~record.seen) != 0) {
+            std::string missing;
+            for (int i = 0; i < table.field_count; ++i) {
+                const RecordField& field = table.fields[i];
+                if (field_required(field.kind) && !given(i)) missing += (missing.empty() ? "" : ", ") + std::string(field.name);
+            }
+            error(record.start, path(frames.size()), "missing " + missing);
         }
-        if (!missing.empty()) error(record.start, path(frames.size()), "missing " + missing);
         // The record is whole from here on: the people's members and the
         // members beside a field are checked against it.
         for (int i = 0; i < table.field_count && !stopped; ++i) {

@@ -99,6 +99,8 @@ TEST(LoadErrors, EachKindIsNamedByLineColumnAndPathAndNothingChanges) {
     }
     seven_nations += "\n]}\n";
     const std::string syntax = "{\"ships\" []}";
+    // A number run on into a string: the error in the number is named where the number stands.
+    const std::string run_on = ships_document({ship_json(0, "", "300\"x\"")});
 
     struct ErrorCase {
         const char* kind;
@@ -118,6 +120,7 @@ TEST(LoadErrors, EachKindIsNamedByLineColumnAndPathAndNothingChanges) {
         {"people's member", name_of_12, position_of(name_of_12, "\"designation_name\": \"capital\""),
          "sectors[12].designation_name: \"capital\" does not match designation 0 (sea)"},
         {"syntax", syntax, position_of(syntax, "["), "syntax error while parsing object separator - unexpected '['; expected ':'"},
+        {"number run on", run_on, position_of(run_on, "300"), "ships[0].owner: 300 is outside -128 … 127"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.kind);
