@@ -49,6 +49,17 @@ install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 file(GLOB krv_doc_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
 install(FILES ${krv_doc_pages} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
+# What the Debian package's postinst does, said for an installation by hand.
+if(NOT WIN32)
+  install(CODE "
+    message(STATUS \"On a shared host, krvprt and krvmap read the worlds of the group ${KRV_GROUP} for its players.
+   As root, make the group and the two programs setgid to it:
+     getent group ${KRV_GROUP} >/dev/null || addgroup --system ${KRV_GROUP}
+     chgrp ${KRV_GROUP} \${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/krvprt \${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/krvmap
+     chmod 2755 \${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/krvprt \${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/krvmap\")
+  ")
+endif()
+
 # The Debian package: `cpack -G DEB` in the build directory.
 set(CPACK_PACKAGE_NAME kravon-admin-kit)
 set(CPACK_PACKAGE_VENDOR "Kravon administration team")
@@ -71,6 +82,16 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # The programs go into the package stripped, as Debian ships them (the
 # library archive keeps its symbols: only programs are stripped).
 set(CPACK_STRIP_FILES ON)
+# The maintainer scripts make the kit's group and krvprt and krvmap setgid to
+# it (dpkg-statoverride); addgroup is adduser's.
+set(KRV_DEB_BINDIR ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR})
+foreach(script IN ITEMS postinst postrm)
+  configure_file(cmake/debian/${script}.in ${CMAKE_CURRENT_BINARY_DIR}/debian/${script} @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_BINARY_DIR}/debian/postinst ${CMAKE_CURRENT_BINARY_DIR}/debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS adduser)
 set(CPACK_GENERATOR DEB)
 # For Windows a ZIP of the same files: `cpack -G ZIP` (or plain `cpack`) in
 # the build directory gives kravon-admin-kit-<version>-win64.zip, one folder

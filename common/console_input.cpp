@@ -38,6 +38,12 @@ void set_cursor_shape(int start_line, int end_line) { screen_block_cursor(start_
 }  // namespace
 
 int16_t input_line(char* buffer, int16_t n) {
+    bool cut = false;
+    return input_line(buffer, n, cut);
+}
+
+int16_t input_line(char* buffer, int16_t n, bool& cut) {
+    cut = false;
     if (n < 1) return 0;
     block_cursor();
     flush_streams();
@@ -52,12 +58,21 @@ int16_t input_line(char* buffer, int16_t n) {
         buffer[stored++] = static_cast<char>(c);
         if (c == '\n') break;
     }
-    if (buffer[stored - 1] != '\n') keyboard_discard_line();
+    // The buffer filled before the line ended: its last character and the
+    // rest of the line are dropped.
+    cut = buffer[stored - 1] != '\n';
+    if (cut) keyboard_discard_line();
     buffer[stored - 1] = '\0';
     return stored;
 }
 
 int16_t input_password(char* buffer, int16_t n) {
+    bool cut = false;
+    return input_password(buffer, n, cut);
+}
+
+int16_t input_password(char* buffer, int16_t n, bool& cut) {
+    cut = false;
     if (n < 1) return 0;
     block_cursor();
     flush_streams();
@@ -72,7 +87,12 @@ int16_t input_password(char* buffer, int16_t n) {
         std::putchar('*');
         stream_output_error(stdout);
         buffer[stored++] = static_cast<char>(key);
-        if (key == carriage_return || key == line_feed || stored >= n) break;
+        if (key == carriage_return || key == line_feed) break;
+        if (stored >= n) {
+            // The key that ends the entry was meant as part of the password.
+            cut = true;
+            break;
+        }
     }
     buffer[stored - 1] = '\0';
     return stored;

@@ -19,6 +19,7 @@
 #include <kravon/tables.h>
 #include <platform/files.h>
 #include <platform/folder_lock.h>
+#include <platform/privilege.h>
 
 // The one place the world's folder is named; every path of its files is
 // made from it.
@@ -83,9 +84,24 @@ int lock_for_reading(const WorldReader& reader, const std::string& folder) {
     return lock;
 }
 
-// Opens one file of the world: done also for a missing one.
-WorldReading open_one(const WorldReader& reader, int kind, OpenWorld& world) {
-    const OpenedDataFile opened = open_data_file(world.host_path[kind]);
+// Whether the open folder (or -1) is one the kit's group may be used in.
+bool folder_of_the_group(int handle) {
+    if (handle < 0) return false;
+    const EntryStatus folder = handle_status(handle);
+    return folder.group == program_group() && !open_to_others(folder.mode, 0);
+}
+
+// The name of a file of the world inside its folder, as found there.
+std::string name_in_folder(const std::string& host_path) {
+    const std::size_t slash = host_path.rfind('/');
+    return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
+}
+
+// Opens one file of the world inside its open folder: done also for a
+// missing one.  The first file open to others is kept for the warning.
+WorldReading open_one(const WorldReader& reader, int folder, unsigned folder_mode, int kind, OpenWorld& world,
+                      int& open_to_all) {
+    const OpenedDataFile opened = open_data_file_at(folder, name_in_folder(world.host_path[kind]));
     if (opened.handle < 0) {
         world.missing[kind] = opened.not_regular == nullptr && opened.error == ENOENT;
         if (world.missing[kind]) return WorldReading::done;
@@ -94,7 +110,54 @@ WorldReading open_one(const WorldReader& reader, int kind, OpenWorld& world) {
     world.handle[kind] = opened.handle;
     world.missing[kind] = false;
     world.size[kind] = opened.size;
+    if (open_to_all < 0 && open_to_others(folder_mode, opened.mode)) open_to_all = kind;
     return WorldReading::done;
+}
+
+// One warning, naming the first file of the world that every user of the
+// host can read or change, with the command that closes the whole world.
+void warn_open_to_others(const WorldReader& reader, const std::string& folder, int kind) {
+    std::fprintf(reader.console,
+                 "%s: warning: every user of this host may read or change %s; chmod -R o-rwx %s closes the world "
+                 "to them\n",
+                 reader.program, world_file_table[kind].path, name_in_folder(folder).c_str());
+}
+
+// The files of the world opened inside its folder, the folder already open
+// at handle, under the reading lock.
+WorldReading open_world_files(const WorldReader& reader, const bool* wanted, const std::string& folder, int handle,
+                              OpenWorld& world) {
+    const int lock = lock_for_reading(reader, folder);
+    if (lock < 0) {
+        // No folder is no world, which the caller says in its way.
+        if (errno == ENOENT) return WorldReading::done;
+        return report_unreadable_file(reader, world_folder_path, std::strerror(errno));
+    }
+    world.folder_found = true;
+    const EntryStatus folder_status = handle_status(handle);
+    int open_to_all = -1;
+    WorldReading result = WorldReading::done;
+    for (int kind = 0; kind < world_file_count && result == WorldReading::done; ++kind) {
+        const bool tells_world = kind == nation_world_file || kind == sector_world_file;
+        if (wanted != nullptr && !wanted[kind] && !tells_world) {
+            world.missing[kind] = false;
+            continue;
+        }
+        world.host_path[kind] = dos_path_to_host(world_file_table[kind].path);
+        if (wanted == nullptr || wanted[kind]) {
+            result = open_one(reader, handle, folder_status.mode, kind, world, open_to_all);
+        } else {
+            // Only looked at: whether there is a world here.
+            const EntryStatus status = entry_status_at(handle, name_in_folder(world.host_path[kind]));
+            world.missing[kind] = status.kind == EntryKind::missing;
+            if (open_to_all < 0 && status.kind == EntryKind::regular && open_to_others(folder_status.mode, status.mode)) {
+                open_to_all = kind;
+            }
+        }
+    }
+    unlock_world(lock);
+    if (result == WorldReading::done && open_to_all >= 0) warn_open_to_others(reader, folder, open_to_all);
+    return result;
 }
 
 void print_no_world(const WorldReader& reader) {
@@ -128,6 +191,11 @@ void warn_unknown_designation(const WorldReader& reader, const char* path, int64
     warn_damaged_path(reader, path, record, problem);
 }
 
+// The sizes a trial world's sector file may have: whole, or cut off after
+// at least one whole row.
+constexpr int64_t trial_file_size = static_cast<int64_t>(sector_count) * sizeof(SectorRecord);  // 247808
+constexpr int64_t trial_row_size = static_cast<int64_t>(world_width) * sizeof(SectorRecord);    // 2816
+
 constexpr char short_sector_file[] = "the file ends before this record is whole (it and the rest read as zero)";
 
 // The first record of the array whose designation is outside the table, or -1.
@@ -143,29 +211,30 @@ int32_t first_unknown_designation(const SectorRecord* sectors, int32_t records) 
 WorldReading open_world(const WorldReader& reader, const bool* wanted, OpenWorld& world) {
     reset(world);
     const std::string folder = dos_path_to_host(world_folder_path);
-    const int lock = lock_for_reading(reader, folder);
-    if (lock < 0) {
-        // No folder is no world, which the caller says in its way.
-        if (errno == ENOENT) return WorldReading::done;
-        return report_unreadable_file(reader, world_folder_path, std::strerror(errno));
-    }
-    world.folder_found = true;
+    // A reader installed setgid to the kit's group holds the group across
+    // the opens alone, and only for a folder of the group's that others may
+    // not write into: in anyone else's, a player's own for one, it would
+    // open the game's files through links to them beside a nation file whose
+    // passwords the player knows.  Every file is opened inside the folder
+    // that was looked at, so that no other folder can be put in its place by
+    // renaming.
+    const bool with_group = take_program_group();
+    const int handle = folder_open(folder);
+    const int error = file_last_error();
+    if (with_group && !folder_of_the_group(handle)) set_program_group_aside();
     WorldReading result = WorldReading::done;
-    for (int kind = 0; kind < world_file_count && result == WorldReading::done; ++kind) {
-        const bool tells_world = kind == nation_world_file || kind == sector_world_file;
-        if (wanted != nullptr && !wanted[kind] && !tells_world) {
-            world.missing[kind] = false;
-            continue;
-        }
-        world.host_path[kind] = dos_path_to_host(world_file_table[kind].path);
-        if (wanted == nullptr || wanted[kind]) {
-            result = open_one(reader, kind, world);
-        } else {
-            // Only looked at: whether there is a world here.
-            world.missing[kind] = entry_status(world.host_path[kind]).kind == EntryKind::missing;
+    if (handle >= 0) {
+        result = open_world_files(reader, wanted, folder, handle, world);
+        file_close(handle);
+    } else if (error != ENOENT) {
+        result = report_unreadable_file(reader, world_folder_path, std::strerror(error));
+    }
+    if (with_group) {
+        const int aside = set_program_group_aside();
+        if (aside != 0 && result == WorldReading::done) {
+            result = report_unreadable_file(reader, world_folder_path, std::strerror(aside));
         }
     }
-    unlock_world(lock);
     if (result != WorldReading::done) close_world(world);
     return result;
 }
@@ -214,6 +283,18 @@ WorldReading load_trial_sectors(const WorldReader& reader, const std::string& pa
                                 SectorRecord (&sectors)[sector_count]) {
     const OpenedDataFile opened = open_data_file(path);
     if (opened.handle < 0) return report_unreadable_file(reader, path.c_str(), open_failure_reason(opened).c_str());
+    // A file longer than a sector file, or too short to hold one whole row,
+    // is some other file (the nation file, a picture) named by mistake:
+    // drawn as sectors, it would be a map of noise with a warning.  A cut-off
+    // sector file still shows its whole rows, and is drawn.
+    if (opened.size > trial_file_size || opened.size < trial_row_size) {
+        file_close(opened.handle);
+        std::fprintf(reader.console,
+                     "%s: %s is not a sector file: %" PRId64 " bytes, where a sector file has %" PRId64
+                     " (a cut-off one at least %" PRId64 ", one row)\n",
+                     reader.program, path.c_str(), opened.size, trial_file_size, trial_row_size);
+        return WorldReading::unreadable;
+    }
     const int32_t whole = read_sector_records(opened.handle, sectors);
     const int error = file_last_error();
     file_close(opened.handle);

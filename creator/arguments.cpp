@@ -1,9 +1,12 @@
 // The creator's command line.  Arguments are examined from the last to the
 // first, so the first occurrence of an option on the command line is the one
 // applied last, and wins.  Examining them never ends the program: a word that
-// fits no row gives the usage text and the exit status to end with.
+// fits no row gives a line naming it, the usage text and the exit status to
+// end with.  Since the last word is examined first, the word named is the
+// last bad one on the command line.
 
 #include <cstdio>
+#include <string>
 
 #include "creation.h"
 #include <kit/program_info.h>
@@ -30,15 +33,27 @@ const ProgramInfo creator_program_info = {
     "       krvcre --help | --version\n"
     "Makes a new world in DATA/ below the current directory.\n" KRVCRE_OPTION_LINES "See krvcre(1).\n",
     exit_refused,
+    // The usage text after a word that fits no row, as the game prints it.
+    "Usage: KRVCRE [options]\n where options are:\n" KRVCRE_OPTION_LINES,
+    true,
+    // Every value is part of its option's word (-S60, -s=FILE).
+    "",
+    false,
 };
 
 namespace {
 
-constexpr char usage_text[] = "Usage: KRVCRE [options]\n where options are:\n" KRVCRE_OPTION_LINES;
-
-int show_usage() {
-    std::fputs(usage_text, stdout);
-    return exit_usage;
+// A word that fits no row of the argument table: its line, then the usage text.
+int refuse_word(const char* argument) {
+    const std::string word = quoted_word(argument);
+    if (argument[0] != '-') {
+        return refuse_usage(creator_program_info, word + " is no option and no seed: an option begins with -, a seed with a digit");
+    }
+    // -s alone and -sfoo are the likely slips for a trial world.
+    if (argument[1] == 's') {
+        return refuse_usage(creator_program_info, "unknown option " + word + ": a trial world is given as -s=FILE");
+    }
+    return refuse_usage(creator_program_info, "unknown option " + word);
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -79,7 +94,7 @@ int examine_option(Creation& creation, const char* argument) {
         case 'P': set_value_option(creation.gold_likelihood, argument); return 0;
         case 'I': set_value_option(creation.iron_likelihood, argument); return 0;
         case 'd': count_up(creation.debug_flag); return 0;
-        default: return show_usage();
+        default: return refuse_word(argument);
     }
 }
 
@@ -94,7 +109,7 @@ int examine_arguments(Creation& creation, int argc, char** argv) {
             creation.world_creation_number = leading_number(argument);
             seed_random(creation.generator, creation.world_creation_number);
         } else {
-            return show_usage();
+            return refuse_word(argument);
         }
     }
     // A trial world's path must name a file and fit the game's 15 characters.

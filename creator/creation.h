@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include <kit/program_info.h>
 #include <kravon/coordinates.h>
 #include <kit/random.h>
 #include <kravon/records.h>
@@ -17,7 +18,7 @@
 // the status the run ends with, its message printed; main ends the run.
 constexpr int exit_done = 0;
 constexpr int exit_refused = 1;  // also a failed creation and the end of a trial world
-constexpr int exit_usage = 2;
+// 2, a command line that fits no row of the argument table, is the kit's exit_usage.
 // 3, a sector that cannot be read back, is record access's exit_record_unreadable;
 // with the world in memory the creator no longer meets it.
 

@@ -20,6 +20,13 @@ constexpr int16_t name_size = 19;
 constexpr int16_t representative_size = 16;
 constexpr int16_t password_size = 6;
 
+// An answer longer than its field, and what of it was kept, as typed.
+void warn_cut_text(const char* what, int kept, const char* text) {
+    std::fprintf(stderr, "krvcre: warning: %s is longer than %d characters; it is kept as \"", what, kept);
+    put_typed_text(stderr, text);
+    std::fputs("\"\n", stderr);
+}
+
 // Country 0 first, then the blank countries: the nation file's whole content,
 // written in one piece once the last record is known.
 NationRecord nation_file_records[country_count];
@@ -31,15 +38,20 @@ int create_country_0(Creation& creation) {
 
     NationRecord& country = nation_file_records[0];
     std::memset(&country, 0, sizeof country);
+    // What of an answer did not fit its field is dropped, as the game
+    // drops it; the person is told afterwards what was kept.
+    bool name_cut = false;
+    bool representative_cut = false;
+    bool password_cut = false;
     std::fputs("Name for Country 0? ", stdout);
     stream_output_error(stdout);  // the first failure is kept for the final check
-    input_line(country.name, name_size);
+    input_line(country.name, name_size, name_cut);
     std::fputs("Representative's name? ", stdout);
     stream_output_error(stdout);  // the first failure is kept for the final check
-    input_line(country.representative, representative_size);
+    input_line(country.representative, representative_size, representative_cut);
     std::fputs("Enter password: ", stdout);
     stream_output_error(stdout);  // the first failure is kept for the final check
-    input_password(country.password, password_size);
+    input_password(country.password, password_size, password_cut);
     // The last key of the dialogue: the terrain passes run with the terminal as it was.
     end_key_input();
 
@@ -49,13 +61,6 @@ int create_country_0(Creation& creation) {
     for (std::size_t i = 0; i < length; ++i) country.password[i] = static_cast<char>(country.password[i] ^ password_mask);
     std::memset(country.password + length, 0, sizeof country.password - length);
     stream_output_error(stdout);  // the first failure is kept for the final check
-
-    // The printout prints only countries whose name begins with a letter or digit.
-    if (!std::isalnum(static_cast<unsigned char>(country.name[0]))) {
-        std::fputs("krvcre: warning: the name of country 0 does not begin with a letter or digit; "
-                   "krvprt will not print it.\n",
-                   stderr);
-    }
 
     country.status = 7;
     country.news_tag = 127;
@@ -70,6 +75,25 @@ int create_country_0(Creation& creation) {
     std::fputs(" of ", stdout);
     put_typed_text(stdout, country.name);
     std::fputs("!\n", stdout);
+    stream_output_error(stdout);  // the praise line comes before the warnings about it
+
+    // The warnings about the answers come once the dialogue is over, below
+    // the praise line that shows the names as kept, so that none of them
+    // lands on a line of the dialogue (the password's stars end without a
+    // line feed).
+    if (name_cut) warn_cut_text("the name of country 0", name_size - 1, country.name);
+    // The printout prints only countries whose name begins with a letter or digit.
+    if (!std::isalnum(static_cast<unsigned char>(country.name[0]))) {
+        std::fputs("krvcre: warning: the name of country 0 does not begin with a letter or digit; "
+                   "krvprt will not print it.\n",
+                   stderr);
+    }
+    if (representative_cut) warn_cut_text("the representative's name", representative_size - 1, country.representative);
+    // The password itself is never shown, not even what was kept of it.
+    if (password_cut) {
+        std::fprintf(stderr, "krvcre: warning: the password is longer than %d keys; only its first %d are kept\n",
+                     password_size - 1, password_size - 1);
+    }
     return exit_done;
 }
 

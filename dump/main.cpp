@@ -41,7 +41,6 @@ namespace {
 
 constexpr int exit_done = 0;
 constexpr int exit_password_refused = exit_choice_refused;
-constexpr int exit_usage = 2;
 constexpr int exit_unreadable = 3;  // no world here, or a file that cannot be read
 constexpr int exit_standard_output = 4;
 
@@ -55,28 +54,41 @@ const ProgramInfo dump_program_info = {
     "password bytes, so that krvload can rebuild the world byte for byte.\n"
     "See krvdump(1).\n",
     exit_standard_output,
+    "usage: krvdump [--secrets] [nations|sectors|ships|news|telegrams|all]\n",
+    false,
+    "",
+    false,
 };
 
-constexpr char usage_line[] = "usage: krvdump [--secrets] [nations|sectors|ships|news|telegrams|all]\n";
-
-// At most one part and --secrets once, in either order.
-DumpRequest read_request(int argc, char** argv) {
-    DumpRequest request{part_all, false};
-    bool part_given = false;
+// At most one part and --secrets once, in either order.  Returns "" or,
+// for a command line that cannot be taken, what is wrong with it.
+std::string read_request(int argc, char** argv, DumpRequest& request) {
+    request = {part_all, false};
+    const char* part_word = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--secrets") == 0 && !request.secrets) {
+        const std::string word = argv[i];
+        if (word == "--secrets") {
+            if (request.secrets) return quoted_word(word) + " is given twice";
             request.secrets = true;
             continue;
         }
         Part part = no_part;
         for (int p = 0; p < no_part; ++p) {
-            if (std::strcmp(argv[i], dump_part_words[p]) == 0) part = static_cast<Part>(p);
+            if (word == dump_part_words[p]) part = static_cast<Part>(p);
         }
-        if (part == no_part || part_given) return {no_part, false};
+        if (part == no_part) {
+            // A word of one dash and more is an option; "-" is no part either.
+            if (word.size() > 1 && word[0] == '-') return "unknown option " + quoted_word(word);
+            return "unknown part " + quoted_word(word);
+        }
+        if (part_word != nullptr) {
+            return "one part at a time: " + quoted_word(word) + " after " + quoted_word(part_word) +
+                   " (all gives every part)";
+        }
         request.part = part;
-        part_given = true;
+        part_word = argv[i];
     }
-    return request;
+    return "";
 }
 
 // The run: the world opened, the deity's password asked for when the
@@ -118,10 +130,9 @@ int main(int argc, char** argv) {
     prepare_standard_streams();
     install_ending_signals();
     ignore_file_size_signal();
-    const DumpRequest request = read_request(argc, argv);
-    if (request.part == no_part) {
-        std::fputs(usage_line, stderr);
-        return exit_usage;
+    DumpRequest request;
+    if (const std::string problem = read_request(argc, argv, request); !problem.empty()) {
+        return refuse_usage(dump_program_info, problem);
     }
     return end_program(run_dump(request));
 }

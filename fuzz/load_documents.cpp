@@ -78,7 +78,7 @@ bool set_up() {
     world_folder = make_folder_below("/tmp/krvfuzz-world-XXXXXX");
     empty_folder = make_folder_below("/tmp/krvfuzz-empty-XXXXXX");
     std::atexit(remove_folders);
-    make_folder(world_folder + "/DATA", 0700);
+    make_folder(world_folder + "/DATA", {0700});
     // A small world: two countries, one with a password, a few sectors of land.
     NationRecord nations[country_count] = {};
     std::snprintf(nations[0].name, sizeof nations[0].name, "Highland");

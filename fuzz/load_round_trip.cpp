@@ -42,7 +42,7 @@ bool set_up() {
     if (mkdtemp(folder) == nullptr || chdir(folder) != 0) std::abort();
     scratch = folder;
     std::atexit(remove_scratch);
-    make_folder("DATA", 0700);
+    make_folder("DATA", {0700});
     nowhere = std::fopen("/dev/null", "w");
     return true;
 }

@@ -11,6 +11,7 @@
 
 #include "document_load.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -75,7 +76,16 @@ struct RecordState {
     unsigned char bytes[sizeof(NationRecord)];
     uint64_t seen;
     int last_field;
-    int64_t number;
+    int64_t number;  // its index in the document's list
+    // Its place in its file: for nations and sectors from its own number or
+    // x and y (the two parts kept as they come, -1 until given), for ships
+    // and news its index.  -1 while unknown.
+    int64_t place;
+    int64_t place_part[2];
+    // The designation's two members, its name and its number (-1 for a
+    // kind without them), found once for the record's table.
+    int designation_name_field;
+    int designation_number_field;
     DocumentPlace start;
     DocumentPlace field_at[most_fields];
     std::string text[most_fields];  // the people's members and the hex members as given
@@ -96,6 +106,36 @@ struct TelegramState {
     DocumentPlace start;
     DocumentPlace size_at;
 };
+
+// A file whose records name their own places (the nations by number, the
+// sectors by x and y): each of a world's records is held at its place as it
+// comes, in any order, so that one left out or written twice is one error
+// that names it, and the file is written in place order once the document
+// is over.  That is little to hold: a world has 8 nations and 7744 sectors.
+// A damaged file can hold records past those (the dump gives them the
+// places that follow); they come in the file's order after all of the
+// world's, and stream on once the world's are written.
+struct PlacedFile {
+    std::vector<unsigned char> bytes;   // the world's records at their places
+    std::vector<int64_t> first_index;   // each place's record: its index in the document's list, -1 for none
+    int64_t cut_place = -1;             // the place of a record cut off by the end of its file
+    std::size_t cut_size = 0;
+    bool written = false;               // the world's records have gone to the file
+    int64_t unplaced = 0;               // records whose number or x and y were wrong or missing
+    int64_t beyond_count = 0;           // records past the world's, written as they came
+    int64_t first_beyond_index = -1;    // the index in the document's list of the first of them
+};
+
+// Whether a kind's records name their own places (the kinds of a fixed count).
+bool placed_by_own_fields(RecordKind kind) { return record_table(kind).usual_count > 0; }
+
+// A place as its message names it: "sector 12,1", "nation 3".
+std::string place_words(RecordKind kind, int64_t place) {
+    if (kind == RecordKind::sector) {
+        return "sector " + std::to_string(place % world_width) + "," + std::to_string(place / world_width);
+    }
+    return "nation " + std::to_string(place);
+}
 
 struct FileShape {
     bool given;
@@ -172,8 +212,8 @@ struct Loader {
     bool file_given[world_file_count] = {};
     bool telegram_seen[country_count] = {};
     int64_t record_count[record_kind_count] = {};
-    uint64_t required_fields[record_kind_count] = {};  // by kind, a bit a field, as record.seen has them
     bool cut_record_seen[record_kind_count] = {};
+    PlacedFile placed[record_kind_count];
 
     // The countries' names for the news texts: the document's, once its
     // nations are read, else the replaced world's.
@@ -201,16 +241,16 @@ struct Loader {
 
     Loader(DocumentInput& in, const LoadSetting& s, LoadedFiles& f) : input(in), setting(s), files(f) {
         for (FileShape& file : shape) file = {false, false, -1, 0};
+        for (int k = 0; k < record_kind_count; ++k) {
+            const RecordTable& table = record_table(static_cast<RecordKind>(k));
+            if (!placed_by_own_fields(static_cast<RecordKind>(k))) continue;
+            placed[k].bytes.assign(static_cast<std::size_t>(table.usual_count) * table.size, 0);
+            placed[k].first_index.assign(static_cast<std::size_t>(table.usual_count), -1);
+        }
         if (setting.old_nations != nullptr) {
             for (int n = 0; n < country_count; ++n) names[n] = field_text(setting.old_nations[n].name, sizeof(NationRecord::name), nullptr);
         }
         frames.push_back({Place::top, "", -1, 0, 0});
-        for (int k = 0; k < record_kind_count; ++k) {
-            const RecordTable& table = record_table(static_cast<RecordKind>(k));
-            for (int i = 0; i < table.field_count; ++i) {
-                if (field_required(table.fields[i].kind)) required_fields[k] |= uint64_t{1} << i;
-            }
-        }
     }
 
     // ---- messages ----------------------------------------------------------
@@ -573,6 +613,16 @@ struct Loader {
         record.seen = 0;
         record.last_field = -1;
         record.number = number;
+        record.place = placed_by_own_fields(kind) ? -1 : number;
+        record.place_part[0] = record.place_part[1] = -1;
+        record.designation_name_field = field_index(FieldKind::designation_name);
+        record.designation_number_field = -1;
+        for (int i = 0; record.designation_name_field >= 0 && i < record.table->field_count; ++i) {
+            const RecordField& field = record.table->fields[i];
+            if (field.kind == FieldKind::unsigned_number && field.offset == record.table->fields[record.designation_name_field].offset) {
+                record.designation_number_field = i;
+            }
+        }
         record.start = input.structure;
         // The members' places are named at the record's end.
         keep_document_from(input, record.start);
@@ -618,13 +668,22 @@ struct Loader {
             case FieldKind::record_number:
             case FieldKind::sector_x:
             case FieldKind::sector_y: {
+                // A nation's number and a sector's x and y say where the
+                // record goes; a ship's and a news item's number must be its
+                // place in the list.
+                // (A damaged file's records past the world's have the places
+                // that follow: a nation 8, a sector of y 88.)
+                if (placed_by_own_fields(record.kind)) {
+                    const bool is_x = field.kind == FieldKind::sector_x;
+                    if (integer_in(value, 0, is_x ? world_width - 1 : INT32_MAX)) {
+                        record.place_part[field.kind == FieldKind::sector_y ? 1 : 0] = value.integer;
+                    }
+                    return;
+                }
                 if (!integer_in(value, 0, INT32_MAX)) return;
-                const int64_t place = field.kind == FieldKind::record_number ? record.number
-                                      : field.kind == FieldKind::sector_x    ? record.number % world_width
-                                                                             : record.number / world_width;
-                if (value.integer != place) {
+                if (value.integer != record.number) {
                     value_error(std::to_string(value.integer) + " is not this record's " + field.name + " (" +
-                                std::to_string(place) + ")");
+                                std::to_string(record.number) + ")");
                 }
                 return;
             }
@@ -799,31 +858,83 @@ struct Loader {
                                 (in_table ? name : "not in the table") + ")");
     }
 
+    // The designation a name given at index stands for, -1 for none.
+    int designation_named(int index) const {
+        for (int d = 0; d < designation_count && !record.null_given[index]; ++d) {
+            if (record.text[index] == designation_table[d].name) return d;
+        }
+        return -1;
+    }
+
+    // The designation by its number, its name or both.  krvdump writes both;
+    // a person edits the readable one and leaves out the other, so a name
+    // alone stands for its number.  Where both are given and disagree the
+    // person has changed one of them, and is told which to change.
+    void end_designation(int index, const RecordField& field) {
+        const int number_index = record.designation_number_field;
+        const bool number_given = given(number_index) && !bad(record.table->fields[number_index]);
+        if (!given(index) || bad(field)) return;
+        const int named = designation_named(index);
+        if (!number_given) {
+            if (record.null_given[index]) return;  // told as the missing designation
+            if (named < 0) {
+                record_error(index, json_quoted(record.text[index]) + " is not a designation's name; give designation instead");
+                return;
+            }
+            record.bytes[field.offset] = static_cast<unsigned char>(named);
+            return;
+        }
+        const int designation = record.bytes[field.offset];
+        const bool in_table = designation < designation_count;
+        if (named < 0 || named == designation) {
+            check_name(index, designation, "designation", in_table, in_table ? designation_table[designation].name : "");
+            return;
+        }
+        error(record.field_at[index], path(frames.size()),
+              "designation_name " + json_quoted(record.text[index]) + " and designation " + std::to_string(designation) +
+                  " (" + (in_table ? designation_table[designation].name : "not in the table") +
+                  ") disagree: change one to match, or leave out designation_name");
+    }
+
+    // A member that must be given, unless another member stands for it: the
+    // designation's number is taken from its name when the name alone is given.
+    bool required_here(int index) const {
+        if (!field_required(record.table->fields[index].kind)) return false;
+        if (index != record.designation_number_field) return true;
+        const int name = record.designation_name_field;
+        return !given(name) || record.null_given[name];
+    }
+
+    // A nation's or a sector's place from its own members, once both are known.
+    void find_own_place() {
+        if (!placed_by_own_fields(record.kind)) return;
+        if (record.kind == RecordKind::sector) {
+            if (record.place_part[0] >= 0 && record.place_part[1] >= 0) {
+                record.place = record.place_part[1] * world_width + record.place_part[0];
+            }
+        } else {
+            record.place = record.place_part[0];
+        }
+    }
+
     void end_record() {
         frames.back().key.clear();
         frames.back().index = -1;
         keep_document_from(input, no_document_place);
         const RecordTable& table = *record.table;
         // Every member that is missing, in one line.
-        if ((required_fields[static_cast<int>(record.kind)] & ~record.seen) != 0) {
-            std::string missing;
-            for (int i = 0; i < table.field_count; ++i) {
-                const RecordField& field = table.fields[i];
-                if (field_required(field.kind) && !given(i)) missing += (missing.empty() ? "" : ", ") + std::string(field.name);
-            }
-            error(record.start, path(frames.size()), "missing " + missing);
+        std::string missing;
+        for (int i = 0; i < table.field_count; ++i) {
+            if (required_here(i) && !given(i)) missing += (missing.empty() ? "" : ", ") + std::string(table.fields[i].name);
         }
+        if (!missing.empty()) error(record.start, path(frames.size()), "missing " + missing);
+        find_own_place();
         // The record is whole from here on: the people's members and the
         // members beside a field are checked against it.
         for (int i = 0; i < table.field_count && !stopped; ++i) {
             const RecordField& field = table.fields[i];
             switch (field.kind) {
-                case FieldKind::designation_name: {
-                    const int designation = record.bytes[field.offset];
-                    const bool in_table = designation < designation_count;
-                    check_name(i, designation, "designation", in_table, in_table ? designation_table[designation].name : "");
-                    break;
-                }
+                case FieldKind::designation_name: end_designation(i, field); break;
                 case FieldKind::type_name: {
                     const int type = static_cast<int8_t>(record.bytes[field.offset]);
                     const bool in_table = type >= 0 && type < ship_type_count;
@@ -882,10 +993,65 @@ struct Loader {
                 }
             }
         }
-        if (record.kind == RecordKind::nation && record.number < country_count) {
-            names[record.number] = field_text(reinterpret_cast<const char*>(record.bytes), sizeof(NationRecord::name), nullptr);
+        if (record.kind == RecordKind::nation && record.place >= 0 && record.place < country_count) {
+            names[record.place] = field_text(reinterpret_cast<const char*>(record.bytes), sizeof(NationRecord::name), nullptr);
         }
         ++record_count[static_cast<int>(record.kind)];
+        if (placed_by_own_fields(record.kind)) {
+            hold_at_place(count);
+        } else {
+            write(table.file_kind, record.bytes, count);
+        }
+    }
+
+    // A nation or a sector at the place its own members give; one that comes
+    // again is told where the first one stood.
+    void hold_at_place(std::size_t count) {
+        PlacedFile& file = placed[static_cast<int>(record.kind)];
+        if (record.place < 0) {
+            ++file.unplaced;  // its number or x and y are wrong or missing, and told
+            return;
+        }
+        if (record.place >= record.table->usual_count) return hold_past_world(file, count);
+        const auto place = static_cast<std::size_t>(record.place);
+        if (file.first_index[place] >= 0) return written_twice(file.first_index[place]);
+        file.first_index[place] = record.number;
+        std::memcpy(file.bytes.data() + place * record.table->size, record.bytes, record.table->size);
+        if (record.cut_off > 0) {
+            file.cut_place = record.place;
+            file.cut_size = count;
+        }
+    }
+
+    void written_twice(int64_t first_index) {
+        error(record.start, path(frames.size()),
+              place_words(record.kind, record.place) + " is written twice (also at [" + std::to_string(first_index) + "])");
+    }
+
+    // A record of a damaged file past the world's: in the file's order, after
+    // every one of the world's, which go to the file before the first of them.
+    void hold_past_world(PlacedFile& file, std::size_t count) {
+        const RecordTable& table = *record.table;
+        const int64_t next = table.usual_count + file.beyond_count;
+        if (record.place < next) return written_twice(file.first_beyond_index + (record.place - table.usual_count));
+        const std::string words = place_words(record.kind, record.place) + " is past " + table.beyond_words;
+        if (record.place > next) {
+            error(record.start, path(frames.size()),
+                  words + ", where records come in the file's order: the next one is " + place_words(record.kind, next));
+            return;
+        }
+        if (!file.written) {
+            for (int64_t place = 0; place < table.usual_count; ++place) {
+                if (file.first_index[place] >= 0) continue;
+                error(record.start, path(frames.size()),
+                      words + " and comes after all of them, but " + place_words(record.kind, place) + " is not given before it");
+                return;
+            }
+            write(table.file_kind, file.bytes.data(), file.bytes.size());
+            file.written = true;
+            file.first_beyond_index = record.number;
+        }
+        ++file.beyond_count;
         write(table.file_kind, record.bytes, count);
     }
 
@@ -904,8 +1070,8 @@ struct Loader {
         } else if (given(typed)) {
             const std::string& text = record.text[typed];
             for (std::size_t c = 0; c < text.size(); ++c) password[c] = static_cast<unsigned char>(text[c] ^ password_mask);
-        } else if (setting.old_nations != nullptr && record.number < country_count) {
-            std::memcpy(password, setting.old_nations[record.number].password, field.width);
+        } else if (setting.old_nations != nullptr && record.place >= 0 && record.place < country_count) {
+            std::memcpy(password, setting.old_nations[record.place].password, field.width);
         } else {
             known = false;
         }
@@ -913,12 +1079,12 @@ struct Loader {
             record_error(has_index, std::string(record.truth[has_index] ? "true" : "false") +
                                         " does not match the password it gets (" + (password[0] != 0 ? "one" : "none") + ")");
         }
-        if (!known && record.number < country_count) {
+        if (!known && record.place >= 0 && record.place < country_count) {
             const char first = static_cast<char>(record.bytes[0]);
             const bool exists = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || (first >= '0' && first <= '9');
             if (exists || (given(has_index) && record.truth[has_index])) {
-                outcome.passwordless[record.number] = true;
-                outcome.passwordless_names[record.number] = field_text(reinterpret_cast<const char*>(record.bytes), sizeof(NationRecord::name), nullptr);
+                outcome.passwordless[record.place] = true;
+                outcome.passwordless_names[record.place] = field_text(reinterpret_cast<const char*>(record.bytes), sizeof(NationRecord::name), nullptr);
             }
         }
     }
@@ -1066,6 +1232,48 @@ struct Loader {
 
     // ---- the document as a whole ------------------------------------------
 
+    // Every place of the file up to wanted has its record: a place of the
+    // world's without one is named, unless a record without a place (its
+    // error told) may be the one meant for it.  Records that the file does
+    // not hold (a damaged file the document says is shorter, or missing) and
+    // records past the world's that are missing are told by their count.
+    void check_places(RecordKind kind, int64_t wanted, const std::string& words) {
+        const RecordTable& table = record_table(kind);
+        const PlacedFile& held = placed[static_cast<int>(kind)];
+        if (held.unplaced > 0) return;
+        // At the end of the document, where every place has had its chance.
+        const auto at = input.structure;
+        int64_t count = held.beyond_count;
+        bool miscounted = held.beyond_count != std::max<int64_t>(wanted - table.usual_count, 0);
+        for (int64_t place = 0; place < table.usual_count && !stopped; ++place) {
+            if (held.first_index[place] >= 0) {
+                ++count;
+                miscounted = miscounted || place >= wanted;
+            } else if (place < wanted) {
+                error(at, table.member, place_words(kind, place) + " is missing");
+            }
+        }
+        if (miscounted) {
+            error(at, table.member, std::to_string(count) + " records, but " + words);
+        } else if (held.cut_place >= 0 && held.cut_place != wanted - 1) {
+            error(at, table.member, place_words(kind, held.cut_place) + " is cut off, but only the file's last record (" +
+                                        place_words(kind, wanted - 1) + ") can be");
+        }
+    }
+
+    // The world's records in place order, in one piece, the last one cut off
+    // where it is (check_places holds a cut record to the last place); unless
+    // records past them have written them already.
+    void write_placed(RecordKind kind, int64_t wanted) {
+        const RecordTable& table = record_table(kind);
+        const PlacedFile& held = placed[static_cast<int>(kind)];
+        if (held.written) return;
+        const auto places = static_cast<std::size_t>(std::min<int64_t>(wanted, table.usual_count));
+        std::size_t bytes = places * table.size;
+        if (held.cut_place >= 0 && static_cast<std::size_t>(held.cut_place) + 1 == places) bytes -= table.size - held.cut_size;
+        write(table.file_kind, held.bytes.data(), bytes);
+    }
+
     void end_document() {
         const DocumentPlace at = input.structure;
         if ((!lf_lines.empty() || last_line_without_end) && !member_seen[member_log]) {
@@ -1093,9 +1301,8 @@ struct Loader {
                 wanted = file.records + (file.trailing_bytes > 0 ? 1 : 0);
                 words = std::string("files.") + world_file_table[table.file_kind].key + " gives " + std::to_string(wanted);
             }
-            if (record_count[k] != wanted) {
-                error(at, table.member, std::to_string(record_count[k]) + " records, but " + words);
-            }
+            check_places(kind, wanted, words);
+            write_placed(kind, wanted);
         }
         for (int kind = 0; kind < world_file_count; ++kind) {
             if (shape[kind].missing && files.made[kind] && file_given[kind]) {

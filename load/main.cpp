@@ -29,7 +29,6 @@ namespace {
 
 constexpr int exit_done = 0;
 constexpr int exit_refused = 1;  // a world here without --replace, a document or file that cannot be read or written
-constexpr int exit_usage = 2;
 constexpr int exit_document_wrong = 2;
 
 const ProgramInfo load_program_info = {
@@ -42,31 +41,38 @@ const ProgramInfo load_program_info = {
     "every other file kept.  Every value is checked before the world changes.\n"
     "See krvload(1).\n",
     exit_refused,
+    "usage: krvload [--replace] [FILE | -]\n",
+    false,
+    "",
+    false,
 };
 
-constexpr char usage_line[] = "usage: krvload [--replace] [FILE | -]\n";
-
 struct LoadRequest {
-    bool valid;
     bool replace;
     std::string document;  // a path, or "-" for standard input
 };
 
-LoadRequest read_request(int argc, char** argv) {
-    LoadRequest request{true, false, "-"};
+// --replace once and one document, in either order.  Returns "" or, for a
+// command line that cannot be taken, what is wrong with it.
+std::string read_request(int argc, char** argv, LoadRequest& request) {
+    request = {false, "-"};
     bool document_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        if (word == "--replace" && !request.replace) {
+        if (word == "--replace") {
+            if (request.replace) return quoted_word(word) + " is given twice";
             request.replace = true;
-        } else if ((word == "-" || word.empty() || word[0] != '-') && !document_given) {
+        } else if (word.size() > 1 && word[0] == '-') {
+            // A document whose name begins with a dash is given as ./-name.
+            return "unknown option " + quoted_word(word);
+        } else if (document_given) {
+            return "one document at a time: " + quoted_word(word) + " after " + quoted_word(request.document);
+        } else {
             request.document = word;
             document_given = true;
-        } else {
-            request.valid = false;
         }
     }
-    return request;
+    return "";
 }
 
 // krvload's words for what a step of the change came to.
@@ -153,10 +159,9 @@ int main(int argc, char** argv) {
     prepare_standard_streams();
     install_ending_signals();
     ignore_file_size_signal();
-    const LoadRequest request = read_request(argc, argv);
-    if (!request.valid) {
-        std::fputs(usage_line, stderr);
-        return exit_usage;
+    LoadRequest request;
+    if (const std::string problem = read_request(argc, argv, request); !problem.empty()) {
+        return refuse_usage(load_program_info, problem);
     }
     const int status = run_load(request);
     // A load that did not succeed leaves nothing behind: what was staged

@@ -41,7 +41,6 @@ namespace {
 
 constexpr int exit_done = 0;
 constexpr int exit_output_unwritable = 1;  // the picture's file cannot be written
-constexpr int exit_usage = 2;
 constexpr int exit_standard_output = 4;    // -o -, and standard output failed
 
 constexpr char author_credit[] = "the Kravon administration team";
@@ -63,15 +62,12 @@ const ProgramInfo map_program_info = {
     "\tcountry\t\tthe country to draw, as for krvprt\n"
     "See krvmap(1).\n",
     exit_standard_output,
+    "usage: krvmap [-w] [-o FILE.png] [-z PIXELS] [country]\n"
+    "       krvmap -t [-w] [-o FILE.png] [-z PIXELS] FILE...\n",
+    false,
+    "oz",
+    true,
 };
-
-int refuse_usage(const std::string& problem) {
-    std::fprintf(stderr,
-                 "krvmap: %s\nusage: krvmap [-w] [-o FILE.png] [-z PIXELS] [country]\n"
-                 "       krvmap -t [-w] [-o FILE.png] [-z PIXELS] FILE...\n",
-                 problem.c_str());
-    return exit_usage;
-}
 
 int refuse_output(const std::string& path, const ReplacingCheck& check) {
     if (check.not_regular != nullptr) {
@@ -123,15 +119,35 @@ int write_to_file(const Picture& picture, const std::string& path) {
     return exit_done;
 }
 
-int write_picture(const Picture& picture, const std::string& output) {
+// The last line of a run that wrote a file, so that the person who ran it
+// knows where it went: "krvmap: wrote krvmap.png (729 × 748 pixels, country
+// 0)", what the file is and whom it shows.  Every file krvmap writes is said
+// by this one line, whatever its kind: what names the kind and its size.
+// Nothing is said when the output went to standard output, which a viewer or
+// a pipe takes.
+void say_written(const std::string& path, const std::string& what, const std::string& shown) {
+    std::fprintf(stderr, "krvmap: wrote %s (%s, %s)\n", path.c_str(), what.c_str(), shown.c_str());
+}
+
+// shown: whom the picture shows, for the last line ("country 3").
+int write_picture(const Picture& picture, const std::string& output, const std::string& shown) {
+    // Whatever the picture is written into is the user's: never with the
+    // kit's group, so that no picture lands where only the group may write.
+    if (!give_up_group(map_program_info)) return exit_output_unwritable;
     if (output == to_standard_output) return write_to_standard_output(picture);
-    return write_to_file(picture, output);
+    const int status = write_to_file(picture, output);
+    if (status == exit_done) {
+        say_written(output, std::to_string(picture.width) + " \u00d7 " + std::to_string(picture.height) + " pixels", shown);
+    }
+    return status;
 }
 
 // One country's picture: the choice, the view, the picture.
 int draw_country(const MapOptions& options, char* program) {
     static MapWorld world;
-    if (read_map_world(world) != WorldReading::done) return exit_record_unreadable;
+    const WorldReading reading = read_map_world(world);
+    // Nothing after the opens needs the kit's group, whatever they came to.
+    if (!give_up_group(map_program_info) || reading != WorldReading::done) return exit_record_unreadable;
     std::vector<char*> choice_arguments = {program};
     std::vector<std::string> words = options.operands;
     for (std::string& word : words) choice_arguments.push_back(word.data());
@@ -154,7 +170,7 @@ int draw_country(const MapOptions& options, char* program) {
     colour_map(view, options.z != 0 ? options.z : default_cell_size, options.owners, map, needs);
     static Picture picture;
     lay_out_map_picture(std::move(map), needs, world_words(p, world.creation_number, name_texts, options.owners), picture);
-    return write_picture(picture, options.output);
+    return write_picture(picture, options.output, "country " + std::to_string(p));
 }
 
 // Trial worlds: each file read and coloured in turn, as the deity of a world
@@ -177,25 +193,30 @@ int draw_trial_worlds(const MapOptions& options) {
     static Picture picture;
     if (sheet) {
         lay_out_contact_sheet(tiles, needs, picture);
-    } else {
-        lay_out_map_picture(std::move(tiles.front().map), needs, trial_words(options.operands.front()), picture);
+        return write_picture(picture, options.output, std::to_string(tiles.size()) + " trial worlds");
     }
-    return write_picture(picture, options.output);
+    lay_out_map_picture(std::move(tiles.front().map), needs, trial_words(options.operands.front()), picture);
+    return write_picture(picture, options.output, "trial world " + options.operands.front());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Installed setgid to the kit's group, krvmap holds it only across the
+    // opens of the world's files: the place of the picture is looked at, and
+    // trial worlds are read, with the user's own groups alone.
+    if (!set_group_aside(map_program_info)) return exit_record_unreadable;
     if (const int status = answer_help_or_version(argc, argv, map_program_info); status >= 0) return status;
     prepare_standard_streams();
+    if (const int status = refuse_closed_stream(map_program_info); status >= 0) return status;
     install_ending_signals();
     ignore_file_size_signal();
 
     MapOptions options;
-    if (const std::string problem = read_map_options(argc, argv, options); !problem.empty()) return refuse_usage(problem);
+    if (const std::string problem = read_map_options(argc, argv, options); !problem.empty()) return refuse_usage(map_program_info, problem);
     const bool picture_to_standard_output = options.output == to_standard_output;
     if (picture_to_standard_output && stream_is_terminal(stdout)) {
-        return refuse_usage("will not write a PNG picture to a terminal: give -o FILE.png or redirect standard output");
+        return refuse_usage(map_program_info, "will not write a PNG picture to a terminal: give -o FILE.png or redirect standard output");
     }
     if (!picture_to_standard_output) {
         if (const ReplacingCheck check = check_replacing_file(options.output); !check.ok()) {

@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+#include <kit/program_info.h>
+
 #include "picture.h"
 
 namespace {
@@ -32,14 +34,23 @@ int cell_size_of(const char* word) {
     return value >= smallest_cell_size ? value : -1;
 }
 
-// getopt would take "--help" among other words as the letters "-", "h", ...;
-// a word of two dashes and more is no option krvmap has.
+// getopt would take "--colour" as the letters "-", "c", ...; a word of two
+// dashes and more is no option krvmap has (--help and --version are answered
+// before the options are read).
 std::string long_option_before_end(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0) break;
-        if (std::strncmp(argv[i], "--", 2) == 0) return argv[i];
-        // The value of -o or -z given as the next word is no option either.
-        if ((std::strcmp(argv[i], "-o") == 0 || std::strcmp(argv[i], "-z") == 0) && i + 1 < argc) ++i;
+        const char* word = argv[i];
+        if (std::strcmp(word, "--") == 0) break;
+        if (std::strncmp(word, "--", 2) == 0) return word;
+        if (word[0] != '-') continue;
+        // The value of -o or -z given as the next word is no option either,
+        // also after other letters (-wo FILE).
+        const std::size_t length = std::strlen(word);
+        for (std::size_t k = 1; k < length; ++k) {
+            if (word[k] != 'o' && word[k] != 'z') continue;
+            if (k + 1 == length) ++i;
+            break;
+        }
     }
     return "";
 }
@@ -48,7 +59,9 @@ std::string long_option_before_end(int argc, char** argv) {
 
 std::string read_map_options(int argc, char** argv, MapOptions& options) {
     options = {default_output, 0, false, false, {}};
-    if (const std::string word = long_option_before_end(argc, argv); !word.empty()) return "unknown option " + word;
+    if (const std::string word = long_option_before_end(argc, argv); !word.empty()) {
+        return "unknown option " + quoted_word(word);
+    }
     opterr = 0;
     optind = 1;
     for (int letter; (letter = getopt(argc, argv, option_letters)) != -1;) {
@@ -65,7 +78,7 @@ std::string read_map_options(int argc, char** argv, MapOptions& options) {
             case 'w': options.owners = true; break;
             case 't': options.trial = true; break;
             case ':': return std::string("-") + static_cast<char>(optopt) + " needs a value";
-            default: return std::string("unknown option -") + static_cast<char>(optopt);
+            default: return "unknown option " + quoted_word(std::string("-") + static_cast<char>(optopt));
         }
     }
     for (int i = optind; i < argc; ++i) options.operands.push_back(argv[i]);

@@ -21,13 +21,18 @@
 #include <platform/signals.h>
 #include <platform/streams.h>
 #include <kit/program_info.h>
+#include <kravon/record_access.h>
 
 #include "printout_run.h"
 #include "printout_state.h"
 
 int main(int argc, char** argv) {
+    // Installed setgid to the kit's group, the printout holds it only across
+    // the opens of the world's files.
+    if (!set_group_aside(printout_program_info)) return exit_record_unreadable;
     if (const int status = answer_help_or_version(argc, argv, printout_program_info); status >= 0) return status;
     prepare_standard_streams();
+    if (const int status = refuse_closed_stream(printout_program_info); status >= 0) return status;
     install_ending_signals();
     ignore_file_size_signal();
     const int status = run_printout(argc, argv);

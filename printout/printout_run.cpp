@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include <kit/program_info.h>
 #include <kravon/country_choice.h>
 
 #include "census.h"
@@ -21,6 +22,8 @@ constexpr char author_credit[] = "the Kravon administration team";
 
 int load_world() {
     int status = open_data_files();
+    // Nothing after the opens needs the kit's group, whatever they came to.
+    if (!give_up_group(printout_program_info)) return exit_record_unreadable;
     if (status != exit_done) return status;
     std::fputs("\nLooking for memory... \n", printout_streams.console);
     status = obtain_world_memory();

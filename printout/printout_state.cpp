@@ -24,4 +24,10 @@ const ProgramInfo printout_program_info = {
     "last one names the country to print.\n"
     "See krvprt(1).\n",
     exit_printout_unwritten,
+    // krvprt refuses no command line: its last word names the country, and
+    // a word that names none is refused as the game refuses it, with status 1.
+    nullptr,
+    false,
+    "",
+    false,
 };

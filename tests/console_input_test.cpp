@@ -30,21 +30,27 @@ TEST_F(ConsoleReaders, LinesAreCutToTheirBufferAndTheRestDropped) {
         int16_t size;
         std::string text;
         int16_t taken;
+        bool cut;
         std::string next_line;  // what the following input_line(32) reads
     } cases[] = {
-        {"Highland\nWarden\n", 19, "Highland", 9, "Warden"},
-        {"ABCDEFGHIJKLMNOPQRST\nnext\n", 16, "ABCDEFGHIJKLMNO", 16, "next"},
-        {"exactly\n", 8, "exactly", 8, ""},
-        {"ab", 19, "ab", 2, ""},
-        {"", 19, "", 0, ""},
-        {"\n", 19, "", 1, ""},
+        {"Highland\nWarden\n", 19, "Highland", 9, false, "Warden"},
+        {"ABCDEFGHIJKLMNOPQRST\nnext\n", 16, "ABCDEFGHIJKLMNO", 16, true, "next"},
+        {"ABCDEFGHIJKLMNOP\nnext\n", 16, "ABCDEFGHIJKLMNO", 16, true, "next"},
+        {"exactly\n", 8, "exactly", 8, false, ""},
+        {"exactly", 8, "exactly", 7, false, ""},
+        {"exactly!", 8, "exactly", 8, true, ""},
+        {"ab", 19, "ab", 2, false, ""},
+        {"", 19, "", 0, false, ""},
+        {"\n", 19, "", 1, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         use(c.input);
         char buffer[40];
         std::memset(buffer, 'x', sizeof buffer);
-        EXPECT_EQ(input_line(buffer, c.size), c.taken);
+        bool cut = !c.cut;
+        EXPECT_EQ(input_line(buffer, c.size, cut), c.taken);
+        EXPECT_EQ(cut, c.cut);
         EXPECT_EQ(std::string(buffer), c.text);
         char next[32];
         input_line(next, sizeof next);
@@ -88,17 +94,19 @@ TEST_F(ConsoleReaders, PasswordReaders) {
         std::string text;
         std::string stars;
         int16_t next_key;
+        bool cut;  // input_password: the key that ended the entry was no Enter
     } cases[] = {
-        {true, "tide5\r", "tide5", "******", key_end_of_input},
+        {true, "tide5\r", "tide5", "******", key_end_of_input, false},
         // From a pipe the line feed ends the entry as Return does.
-        {true, "ab\ncd", "ab", "***", 'c'},
-        {true, "abcdefg", "abcde", "******", 'g'},
-        {true, "", "", "", key_end_of_input},
-        {false, "\r", "", "", key_end_of_input},
-        {false, "Kq7\rz", "Kq7", "***", 'z'},
-        {false, "abcdefg", "abcde", "*****", 'g'},
+        {true, "ab\ncd", "ab", "***", 'c', false},
+        {true, "abcdefg", "abcde", "******", 'g', true},
+        {true, "abcde", "abcde", "*****", key_end_of_input, false},
+        {true, "", "", "", key_end_of_input, false},
+        {false, "\r", "", "", key_end_of_input, false},
+        {false, "Kq7\rz", "Kq7", "***", 'z', false},
+        {false, "abcdefg", "abcde", "*****", 'g', false},
         // Backspace is stored like a letter; a line feed from a pipe is Return.
-        {false, "a\bb\nz", "a\bb", "***", 'z'},
+        {false, "a\bb\nz", "a\bb", "***", 'z', false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -107,7 +115,9 @@ TEST_F(ConsoleReaders, PasswordReaders) {
         std::memset(buffer, 'x', sizeof buffer);
         testing::internal::CaptureStdout();
         if (c.creator) {
-            input_password(buffer, 6);
+            bool cut = !c.cut;
+            input_password(buffer, 6, cut);
+            EXPECT_EQ(cut, c.cut);
         } else {
             read_password(buffer);
         }

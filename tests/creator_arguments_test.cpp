@@ -108,13 +108,17 @@ TEST(Arguments, SeedWordsFlagsAndTrialPath) {
 }
 
 TEST(Arguments, WordsThatFitNoRowGiveTheUsageText) {
-    // Examining never ends the program: it prints the usage text and hands back its status.
+    // Examining never ends the program: it prints the line naming the word
+    // and the usage text, and hands back its status.
     for (const char* word : {"-x", "-5", "abc", "xs=foo", "-s", "-sfoo", "", "-"}) {
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         const int status = examined({"777", word}).status;
         const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, exit_usage) << word;
         EXPECT_EQ(out.rfind("Usage: KRVCRE [options]\n where options are:\n", 0), 0u) << word;
+        EXPECT_NE(err.find(std::string("'") + word + "'"), std::string::npos) << err;
     }
 }
 

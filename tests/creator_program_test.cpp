@@ -155,27 +155,38 @@ TEST(CreatorProgram, WithoutSeedTheClockGivesTheCreationNumber) {
     EXPECT_EQ(read_file(dir / "DATA/logfile"), "World creation number = 51712\r\n");
 }
 
+// Each refusal of the command line: the line on standard error that names
+// the word (the last bad one, since the words are examined from the last),
+// the game's own text on standard output, and the status.
 TEST(CreatorProgram, RefusalsAndTheirExitStatuses) {
+    const std::string unknown_word = " is no option and no seed: an option begins with -, a seed with a digit\n";
     struct Case {
         std::vector<std::string> args;
         int status;
         std::string out;
+        std::string err;
     } cases[] = {
-        {{"-x"}, 2, usage_text},
-        {{"-5"}, 2, usage_text},
-        {{"abc"}, 2, usage_text},
-        {{"xs=foo"}, 2, usage_text},
-        {{"-s"}, 2, usage_text},
-        {{"777", "-sfoo"}, 2, usage_text},
-        {{"-S60"}, 1, "\nPercentages do not add to 100%."},
-        {{"-S60", "-S50", "-M5", "-L45"}, 1, "\nPercentages do not add to 100%."},
-        {{"-s="}, 2, "The trial world path must have 1 to 15 characters: \"\"\n"},
+        {{"-x"}, 2, usage_text, "krvcre: unknown option '-x'\n"},
+        {{"-5"}, 2, usage_text, "krvcre: unknown option '-5'\n"},
+        {{"-"}, 2, usage_text, "krvcre: unknown option '-'\n"},
+        {{"--bogus"}, 2, usage_text, "krvcre: unknown option '--bogus'\n"},
+        {{"-help"}, 2, usage_text, "krvcre: unknown option '-help'\n"},
+        {{"abc"}, 2, usage_text, "krvcre: 'abc'" + unknown_word},
+        {{""}, 2, usage_text, "krvcre: ''" + unknown_word},
+        {{"xs=foo"}, 2, usage_text, "krvcre: 'xs=foo'" + unknown_word},
+        {{"-s"}, 2, usage_text, "krvcre: unknown option '-s': a trial world is given as -s=FILE\n"},
+        {{"777", "-sfoo"}, 2, usage_text, "krvcre: unknown option '-sfoo': a trial world is given as -s=FILE\n"},
+        {{"-q", "777", "abc"}, 2, usage_text, "krvcre: 'abc'" + unknown_word},
+        {{"-S60"}, 1, "\nPercentages do not add to 100%.", ""},
+        {{"-S60", "-S50", "-M5", "-L45"}, 1, "\nPercentages do not add to 100%.", ""},
+        {{"-s="}, 2, "The trial world path must have 1 to 15 characters: \"\"\n", ""},
     };
     for (const Case& c : cases) {
         TempDir dir;
         const RunResult run = create(dir, c.args);
         EXPECT_EQ(run.status, c.status) << c.args[0];
         EXPECT_EQ(run.out, c.out) << c.args[0];
+        EXPECT_EQ(run.err, c.err) << c.args[0];
         // Nothing is created.
         EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << c.args[0];
     }
@@ -228,7 +239,8 @@ TEST(CreatorProgram, CreamReplacesEveryFileKeepingNamesAndPermissions) {
     ASSERT_EQ(create(dir, {"777"}).status, 0);
     write_file(dir / "DATA/krvtel05", "telegram");
     write_file(dir / "DATA/krvnews", "news");
-    chmod((dir / "DATA/krvsect").c_str(), 0640);
+    // A file keeps its bits, except those for others.
+    chmod((dir / "DATA/krvsect").c_str(), 0664);
     chmod((dir / "DATA/krvtel04").c_str(), 0444);  // a read-only telegram is replaced too
     write_file(dir / "DATA/krvtel04", "");
     // A world copied from DOS in capitals is replaced under the same names.
@@ -247,9 +259,9 @@ TEST(CreatorProgram, CreamReplacesEveryFileKeepingNamesAndPermissions) {
     stat((dir / "DATA/krvsect").c_str(), &sectors);
     stat((dir / "DATA/krvtel04").c_str(), &telegram);
     stat((dir / "DATA/krvnews").c_str(), &news);
-    EXPECT_EQ(sectors.st_mode & 07777, 0640u);
-    EXPECT_EQ(telegram.st_mode & 07777, 0444u);
-    EXPECT_EQ(news.st_mode & 07777, 0644u);
+    EXPECT_EQ(sectors.st_mode & 07777, 0660u);
+    EXPECT_EQ(telegram.st_mode & 07777, 0440u);
+    EXPECT_EQ(news.st_mode & 07777, 0600u);  // as the first creation made it
     // DATA holds the world's 15 files and of the creator's own only the
     // making lock's file.
     EXPECT_TRUE(path_exists(dir / "DATA/.krvlock"));
@@ -381,20 +393,58 @@ TEST(CreatorProgram, AFileThatCannotBeMadeFailsTheCreationAndChangesNothing) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "DATA"), {}), 16);
 }
 
-TEST(CreatorProgram, AnswersAreCutToTheirFields) {
-    TempDir dir;
-    const RunResult run = create(dir, {"777"}, "ABCDEFGHIJKLMNOPQRSTUVWXYZ\nabcdefghijklmnopqrst\nsecret\n");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("Name for Country 0? Representative's name? Enter password: ******\n"
-                            "All praise to abcdefghijklmno of ABCDEFGHIJKLMNOPQR!\n",
-                            0),
-              0u);
-    const std::string file = read_file(dir / "DATA/krvnat");
-    EXPECT_EQ(std::string(file.data(), 19), std::string("ABCDEFGHIJKLMNOPQR\0", 19));
-    EXPECT_EQ(std::string(file.data() + 19, 17), std::string("abcdefghijklmno\0\0", 17));
-    // Six keys without Enter: the first five are kept and masked.
-    const char masked[6] = {'s' ^ password_mask, 'e' ^ password_mask, 'c' ^ password_mask, 'r' ^ password_mask, 'e' ^ password_mask, 0};
-    EXPECT_EQ(std::string(file.data() + 38, 6), std::string(masked, 6));
+// An answer longer than its field is cut as the game cuts it, and said on
+// standard error once the dialogue is over: the names with what was kept,
+// the password with how many keys, never the keys themselves.  An answer
+// that just fits gets no warning.
+TEST(CreatorProgram, AnswersAreCutToTheirFieldsWithAWarning) {
+    const std::string name_cut = "krvcre: warning: the name of country 0 is longer than 18 characters; it is kept as ";
+    const std::string representative_cut =
+        "krvcre: warning: the representative's name is longer than 15 characters; it is kept as ";
+    const std::string password_cut = "krvcre: warning: the password is longer than 5 keys; only its first 5 are kept\n";
+    struct Case {
+        const char* what;
+        std::string answers;
+        std::string err;
+        std::string name;            // bytes 0 to 18 as stored
+        std::string representative;  // bytes 19 to 34
+        std::string password;        // the keys stored, before masking, in bytes 38 to 43
+    };
+    const Case cases[] = {
+        {"everything cut", "ABCDEFGHIJKLMNOPQRSTUVWXYZ\nabcdefghijklmnopqrst\nsecret\n",
+         name_cut + "\"ABCDEFGHIJKLMNOPQR\"\n" + representative_cut + "\"abcdefghijklmno\"\n" + password_cut,
+         std::string("ABCDEFGHIJKLMNOPQR\0", 19), std::string("abcdefghijklmno\0", 16), std::string("secre\0", 6)},
+        {"everything just fits", "ABCDEFGHIJKLMNOPQR\nabcdefghijklmno\nsecre\n", "",
+         std::string("ABCDEFGHIJKLMNOPQR\0", 19), std::string("abcdefghijklmno\0", 16), std::string("secre\0", 6)},
+        {"one character over", "ABCDEFGHIJKLMNOPQRS\nabcdefghijklmnop\nab\n",
+         name_cut + "\"ABCDEFGHIJKLMNOPQR\"\n" + representative_cut + "\"abcdefghijklmno\"\n",
+         std::string("ABCDEFGHIJKLMNOPQR\0", 19), std::string("abcdefghijklmno\0", 16), std::string("ab\0\0\0\0", 6)},
+        {"the password's sixth key", "Isle\nKeeper\nsecretive\n", password_cut, std::string("Isle\0", 5),
+         std::string("Keeper\0", 7), std::string("secre\0", 6)},
+        // Both warnings about the name, in the order of the field's checks.
+        {"a long name that krvprt will not print", " Long name of an isle\nKeeper\nab\n",
+         name_cut + "\" Long name of an i\"\n" +
+             "krvcre: warning: the name of country 0 does not begin with a letter or digit; krvprt will not print it.\n",
+         std::string(" Long name of an i\0", 19), std::string("Keeper\0", 7), std::string("ab\0", 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const RunResult run = create(dir, {"777"}, c.answers);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, c.err);
+        const std::string file = read_file(dir / "DATA/krvnat");
+        ASSERT_EQ(file.size(), 1136u);
+        EXPECT_EQ(file.substr(0, c.name.size()), c.name);
+        EXPECT_EQ(file.substr(19, c.representative.size()), c.representative);
+        std::string masked = c.password;
+        for (char& key : masked) key = key == '\0' ? '\0' : static_cast<char>(key ^ password_mask);
+        EXPECT_EQ(hex_bytes(file.substr(38, masked.size())), hex_bytes(masked));
+        // The praise line shows the names as kept.
+        EXPECT_NE(run.out.find("\nAll praise to " + std::string(c.representative.c_str()) + " of " + c.name.c_str() + "!\n"),
+                  std::string::npos)
+            << run.out;
+    }
 }
 
 TEST(CreatorProgram, EmptyPasswordAndZeroKeys) {
@@ -453,6 +503,27 @@ TEST(CreatorProgram, AnswersTypedAtATerminal) {
 }
 
 #ifndef _WIN32
+// At a terminal the warnings about cut answers come below the praise line,
+// each on a line of its own, never after the password's stars.
+TEST(CreatorProgram, WarningsAboutCutAnswersComeAfterTheDialogue) {
+    TempDir dir;
+    const TerminalRun run = run_in_terminal(krvcre, {"777"},
+                                            {{"Name for Country 0? ", "The Highland Republic\r"},
+                                             {"Representative's name? ", "Warden\r"},
+                                             {"Enter password: ", "tide5x"}},
+                                            dir.path, fixed_clock);
+    if (!run.started) GTEST_SKIP() << "no pseudo-terminal available";
+    EXPECT_EQ(run.status, 0) << run.screen;
+    EXPECT_NE(run.screen.find("******\r\nAll praise to Warden of The Highland Repub!\r\n"
+                              "krvcre: warning: the name of country 0 is longer than 18 characters; it is kept as "
+                              "\"The Highland Repub\"\r\n"
+                              "krvcre: warning: the password is longer than 5 keys; only its first 5 are kept\r\n"),
+              std::string::npos)
+        << run.screen;
+    EXPECT_EQ(run.screen.find("tide5"), std::string::npos) << run.screen;
+    EXPECT_TRUE(run.terminal_restored);
+}
+
 TEST(CreatorProgram, BreakKeyDuringThePasswordRestoresTheTerminal) {
     TempDir dir;
     const TerminalRun run = run_in_terminal(krvcre, {"777"},

@@ -20,7 +20,7 @@ namespace {
 
 int stage(const std::string& name, const std::string& bytes) {
     bool folder_failed = false;
-    const int handle = staging_create(name, 0644, folder_failed);
+    const int handle = staging_create(name, {0644}, folder_failed);
     EXPECT_GE(handle, 0) << name;
     EXPECT_EQ(file_write(handle, bytes.data(), bytes.size()), static_cast<int64_t>(bytes.size()));
     return handle;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #ifndef _WIN32
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
@@ -291,22 +292,60 @@ TEST(CreatorFaults, ConsoleOutputThatCannotBeWrittenFailsTheCreation) {
 }
 
 #ifndef _WIN32
-TEST(CreatorFaults, UmaskThatTakesTheOwnersBits) {
-    // 0277 leaves the owner only reading: the creator's own folder and files still work.
-    TempDir fresh;
-    RunLimits limits;
-    limits.umask = 0277;
-    const RunResult run = run_program_limited(krvcre, {"777"}, answers, fresh.path, fixed_clock, limits);
-    EXPECT_EQ(run.status, 0) << run.out;
-    struct stat data{}, sectors{};
-    stat((fresh / "DATA").c_str(), &data);
-    stat((fresh / "DATA/krvsect").c_str(), &sectors);
-    EXPECT_EQ(data.st_mode & 07777, 0700u);
-    EXPECT_EQ(sectors.st_mode & 07777, 0600u);
-    EXPECT_EQ(sha256_hex(read_file(fresh / "DATA/krvsect")), world_777_sector_sha256);
-    // And again over that world, with -cream.
-    EXPECT_EQ(run_program_limited(krvcre, {"-cream", "777"}, answers, fresh.path, fixed_clock, limits).status, 0);
-    EXPECT_TRUE(staging_folders(fresh / "DATA").empty());
+// The user's own group, as the system's group file names it ("" when it is not there).
+std::string own_group_name() {
+    const group* own = getgrgid(getegid());
+    return own != nullptr ? own->gr_name : "";
+}
+
+// A new world is closed to others whatever the umask: to its maker alone
+// where the host has no kit's group, to that group too where it has one (the
+// test's own group stands for it here), the folder setgid so that files
+// made in it later belong to the group as well.  A umask like 0277, which
+// takes the owner's bits, leaves the creator its folder and files all the
+// same; and a creation again over the world keeps every mode.
+TEST(CreatorFaults, NewWorldIsClosedToOthersWhateverTheUmask) {
+    struct Case {
+        int umask;
+        bool kit_group;
+        unsigned folder_mode, file_mode;
+    };
+    const Case cases[] = {
+        {0277, false, 0700, 0600},
+        {0000, false, 0700, 0600},
+        {0022, false, 0700, 0600},
+        {0000, true, 02770, 0660},
+        {0077, true, 02770, 0660},
+    };
+    const std::string own_group = own_group_name();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("umask " + std::to_string(c.umask) + (c.kit_group ? ", a kit's group" : ", no kit's group"));
+        if (c.kit_group && own_group.empty()) GTEST_SKIP() << "the user's own group is not in the group file";
+        TempDir fresh;
+        RunLimits limits;
+        limits.umask = c.umask;
+        std::vector<std::string> env = fixed_clock;
+        if (c.kit_group) env.push_back("KRV_TEST_GROUP=" + own_group);
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"777"}, {"-cream", "777"}}) {
+            const RunResult run = run_program_limited(krvcre, args, answers, fresh.path, env, limits);
+            ASSERT_EQ(run.status, 0) << run.out << run.err;
+            struct stat data{};
+            stat((fresh / "DATA").c_str(), &data);
+            EXPECT_EQ(data.st_mode & 07777, c.folder_mode);
+            int files = 0;
+            for (const fs::directory_entry& entry : fs::directory_iterator(fresh / "DATA")) {
+                struct stat file{};
+                lstat(entry.path().c_str(), &file);
+                EXPECT_EQ(file.st_mode & 07777, c.file_mode) << entry.path();
+                if (c.kit_group) {
+                    EXPECT_EQ(file.st_gid, getegid()) << entry.path();
+                }
+                ++files;
+            }
+            EXPECT_EQ(files, 16);  // the world's 15 files and the making lock's
+            EXPECT_EQ(sha256_hex(read_file(fresh / "DATA/krvsect")), world_777_sector_sha256);
+        }
+    }
 }
 #endif
 

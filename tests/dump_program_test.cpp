@@ -357,12 +357,26 @@ TEST(DumpProgram, APartIsOneMemberAndAnyOtherWordIsAUsageError) {
         EXPECT_TRUE(doc.at(c.member).is_array()) << c.word;
     }
     EXPECT_EQ(json::parse(run_dump(dir, {"all"}).out).size(), 8u);
-    const std::vector<std::vector<std::string>> wrong = {{"ship"}, {"ALL"}, {""}, {"ships", "news"}};
-    for (const auto& args : wrong) {
-        const RunResult run = run_dump(dir, args);
-        EXPECT_EQ(run.status, 2) << args[0];
-        EXPECT_EQ(run.out, "") << args[0];
-        EXPECT_EQ(run.err, "usage: krvdump [--secrets] [nations|sectors|ships|news|telegrams|all]\n") << args[0];
+    // Every other command line: the line naming the word and why, then the usage.
+    struct WrongCase {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const WrongCase wrong[] = {
+        {{"ship"}, "krvdump: unknown part 'ship'\n"},
+        {{"ALL"}, "krvdump: unknown part 'ALL'\n"},
+        {{""}, "krvdump: unknown part ''\n"},
+        {{"-"}, "krvdump: unknown part '-'\n"},
+        {{"--bogus", "sectors"}, "krvdump: unknown option '--bogus'\n"},
+        {{"-s"}, "krvdump: unknown option '-s'\n"},
+        {{"ships", "news"}, "krvdump: one part at a time: 'news' after 'ships' (all gives every part)\n"},
+        {{"--secrets", "all", "--secrets"}, "krvdump: '--secrets' is given twice\n"},
+    };
+    for (const WrongCase& c : wrong) {
+        const RunResult run = run_dump(dir, c.args);
+        EXPECT_EQ(run.status, 2) << c.args[0];
+        EXPECT_EQ(run.out, "") << c.args[0];
+        EXPECT_EQ(run.err, c.line + "usage: krvdump [--secrets] [nations|sectors|ships|news|telegrams|all]\n") << c.args[0];
     }
 }
 
@@ -398,7 +412,7 @@ TEST(DumpProgram, UnreadableFileAndFailedOutputEndWithTheirStatus) {
 // ships are written as they are read.
 TEST(DumpProgram, ShipFileIsStreamedInBoundedMemory) {
     TempDir dir;
-    mkdir((dir / "DATA").c_str(), 0777);
+    mkdir((dir / "DATA").c_str(), 0700);
     // A world: its nation file, eight blank countries.
     write_file(dir / "DATA/krvnat", std::string(sizeof(NationRecord) * country_count, '\0'));
     long peak[2] = {};
@@ -424,7 +438,7 @@ TEST(DumpProgram, ShipFileIsStreamedInBoundedMemory) {
 // lines for the log, a line that spans blocks one string all the same.
 TEST(DumpProgram, TelegramFileAndLogAreStreamedInBoundedMemory) {
     TempDir dir;
-    mkdir((dir / "DATA").c_str(), 0777);
+    mkdir((dir / "DATA").c_str(), 0700);
     write_file(dir / "DATA/krvnat", std::string(sizeof(NationRecord) * country_count, '\0'));
     constexpr std::size_t size = 64u << 20;
     std::string telegram(size, '\0');

@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include <kravon/records.h>
+#include <kravon/tables.h>
 #include <kravon/version.h>
 
 #include "load_support.h"
@@ -86,7 +90,20 @@ TEST(LoadErrors, EachKindIsNamedByLineColumnAndPathAndNothingChanges) {
     const std::string designation_4021 = with_value(dump, "{\"x\": 61, \"y\": 45, ", "designation", "300");
     const std::string name_of_12 = with_value(with_value(dump, "{\"x\": 12, \"y\": 0, ", "designation", "0"),
                                               "{\"x\": 12, \"y\": 0, ", "designation_name", "\"capital\"");
-    const std::string x_of_3 = with_value(dump, "{\"x\": 3, \"y\": 0, ", "x", "4");
+    const std::string x_of_3 = with_value(dump, "{\"x\": 3, \"y\": 0, ", "x", "90");
+    // Sector 12,1 (sectors[100]) taken out, or turned into a second 13,1.
+    const std::size_t sector_100 = dump.find("{\"x\": 12, \"y\": 1, ");
+    const std::string without_12_1 = std::string(dump).erase(sector_100, dump.find('\n', sector_100) + 1 - sector_100);
+    const std::string twice_13_1 = with_value(dump, "{\"x\": 12, \"y\": 1, ", "x", "13");
+    const std::string sector_101 = "{\"x\": 13, \"y\": 1, ";
+    const std::string unknown_name_of_12 = with_value(dump, "{\"x\": 12, \"y\": 0, ", "designation_name", "\"capitol\"");
+    const std::string only_unknown_name =
+        replaced_once(unknown_name_of_12, "{\"x\": 12, \"y\": 0, \"owner\": 0, \"designation\": 1, ",
+                      "{\"x\": 12, \"y\": 0, \"owner\": 0, ");
+    const std::string neither = replaced_once(
+        dump, "{\"x\": 12, \"y\": 0, \"owner\": 0, \"designation\": 1, \"designation_name\": \"mountain\", ",
+        "{\"x\": 12, \"y\": 0, \"owner\": 0, ");
+    const std::string ship_number = ships_document({ship_json(0), ship_json(2)});
     const std::string no_guns = ships_document({replaced_once(ship_json(0), "\"guns\": 0, ", "")});
     const std::string unknown = ships_document({ship_json(0, ", \"colour\": 2")});
     const std::string wrong_type = ships_document({ship_json(0, "", "\"one\"")});
@@ -98,6 +115,12 @@ TEST(LoadErrors, EachKindIsNamedByLineColumnAndPathAndNothingChanges) {
                          "\"float_90\": 0.0, \"word_98\": 0, \"word_100\": 0, \"word_102\": 0, \"ships_owned\": 0}";
     }
     seven_nations += "\n]}\n";
+    const std::size_t last_nation = seven_nations.rfind("{\"number\": 6");
+    std::string nine_nations = seven_nations;
+    for (const char* number : {"7", "8"}) {
+        nine_nations.insert(nine_nations.rfind("\n]}"), ",\n" + replaced_once(seven_nations.substr(last_nation, seven_nations.rfind("\n]}") - last_nation),
+                                                                    "\"number\": 6", std::string("\"number\": ") + number));
+    }
     const std::string syntax = "{\"ships\" []}";
     // A number run on into a string: the error in the number is named where the number stands.
     const std::string run_on = ships_document({ship_json(0, "", "300\"x\"")});
@@ -114,11 +137,25 @@ TEST(LoadErrors, EachKindIsNamedByLineColumnAndPathAndNothingChanges) {
         {"type", wrong_type, position_of(wrong_type, "\"one\""), "ships[0].owner: \"one\" is not an integer"},
         {"missing field", no_guns, position_of(no_guns, "{\"number\""), "ships[0]: missing guns"},
         {"unknown member", unknown, position_of(unknown, "\"colour\""), "ships[0].colour: unknown member"},
-        {"record count", seven_nations, position_at(seven_nations, seven_nations.rfind('}')),
-         "nations: 7 records, but a world has 8"},
-        {"place", x_of_3, position_of(x_of_3, "4, \"y\": 0,"), "sectors[3].x: 4 is not this record's x (3)"},
+        {"missing nation", seven_nations, position_at(seven_nations, seven_nations.rfind('}')),
+         "nations: nation 7 is missing"},
+        {"record count", nine_nations, position_at(nine_nations, nine_nations.rfind('}')),
+         "nations: 9 records, but a world has 8"},
+        {"missing sector", without_12_1, position_at(without_12_1, without_12_1.rfind('}')),
+         "sectors: sector 12,1 is missing"},
+        {"sector written twice", twice_13_1, position_of(twice_13_1, sector_101, 2),
+         "sectors[101]: sector 13,1 is written twice (also at [100])"},
+        {"place", x_of_3, position_of(x_of_3, "90, \"y\": 0,"), "sectors[3].x: 90 is outside 0 … 87"},
+        {"ship's place", ship_number, position_of(ship_number, "2, \"owner\""),
+         "ships[1].number: 2 is not this record's number (1)"},
         {"people's member", name_of_12, position_of(name_of_12, "\"designation_name\": \"capital\""),
-         "sectors[12].designation_name: \"capital\" does not match designation 0 (sea)"},
+         "sectors[12]: designation_name \"capital\" and designation 0 (sea) disagree: change one to match, or leave "
+         "out designation_name"},
+        {"name not in the table", unknown_name_of_12, position_of(unknown_name_of_12, "\"designation_name\": \"capitol\""),
+         "sectors[12].designation_name: \"capitol\" does not match designation 1 (mountain)"},
+        {"name alone not in the table", only_unknown_name, position_of(only_unknown_name, "\"designation_name\": \"capitol\""),
+         "sectors[12].designation_name: \"capitol\" is not a designation's name; give designation instead"},
+        {"neither name nor number", neither, position_of(neither, "{\"x\": 12, \"y\": 0, "), "sectors[12]: missing designation"},
         {"syntax", syntax, position_of(syntax, "["), "syntax error while parsing object separator - unexpected '['; expected ':'"},
         {"number run on", run_on, position_of(run_on, "300"), "ships[0].owner: 300 is outside -128 … 127"},
     };
@@ -127,7 +164,14 @@ TEST(LoadErrors, EachKindIsNamedByLineColumnAndPathAndNothingChanges) {
         const RunResult run = load(world.dir, {"--replace", "-"}, c.document);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
+        ASSERT_FALSE(split_lines(run.err).empty());
         EXPECT_EQ(split_lines(run.err).at(0), "krvload: -:" + c.position + ": " + c.words);
+        // One fact, one line: a sector left out is not also told as the
+        // sectors after it out of place, nor as the count.  (The number run
+        // on is two facts: the number, then the syntax.)
+        if (c.document != twice_13_1 && c.document != run_on) {
+            EXPECT_EQ(split_lines(run.err).size(), 1u) << run.err;
+        }
         EXPECT_EQ(differences(before, world_files(world.dir.path)), "");
     }
 }
@@ -202,6 +246,76 @@ TEST(LoadWorld, ReplaceChangesOnlyTheFilesTheDocumentGives) {
     std::memcpy(ships, read_file(world.dir / "DATA/krvship").data(), sizeof ships);
     EXPECT_EQ(ships[1].owner, -1);
     EXPECT_EQ(ships[0].x, 10);
+}
+
+// A designation is edited by its name or by its number, the other left out;
+// both given must agree.  What is loaded is the one byte, and krvdump writes
+// both again.
+TEST(LoadWorld, ADesignationIsEditedByItsNameOrItsNumber) {
+    DumpedWorld world;
+    const WorldFiles before = world_files(world.dir.path);
+    // Sector 12,0 of the 777 world is a mountain (1).
+    const std::string mountain = "{\"x\": 12, \"y\": 0, \"owner\": 0, \"designation\": 1, \"designation_name\": \"mountain\", ";
+    struct Case {
+        const char* what;
+        std::string sector_start;
+        int designation;
+    };
+    const Case cases[] = {
+        {"the name alone", "{\"x\": 12, \"y\": 0, \"owner\": 0, \"designation_name\": \"mine\", ", 8},
+        {"the number alone", "{\"x\": 12, \"y\": 0, \"owner\": 0, \"designation\": 5, ", 5},
+        {"both, agreeing", "{\"x\": 12, \"y\": 0, \"owner\": 0, \"designation\": 9, \"designation_name\": \"gold mine\", ", 9},
+        {"the number alone, outside the table", "{\"x\": 12, \"y\": 0, \"owner\": 0, \"designation\": 200, ", 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put_world(world.dir, before);
+        const RunResult run = load(world.dir, {"--replace"}, replaced_once(world.document, mountain, c.sector_start));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(differences(before, world_files(world.dir.path)), "changed: krvsect\n");
+        const std::string sectors = read_file(world.dir / "DATA/krvsect");
+        std::string expected = before.at("krvsect");
+        expected[12 * sizeof(SectorRecord) + offsetof(SectorRecord, designation)] = static_cast<char>(c.designation);
+        EXPECT_EQ(sectors == expected, true);
+        const std::string dumped = run_program(krvdump, {"sectors"}, "", world.dir.path).out;
+        const std::string name = c.designation < designation_count
+                                     ? std::string("\"") + designation_table[c.designation].name + "\""
+                                     : std::string("null");
+        EXPECT_TRUE(has(dumped, "{\"x\": 12, \"y\": 0, \"owner\": 0, \"designation\": " + std::to_string(c.designation) +
+                                    ", \"designation_name\": " + name + ", "))
+            << c.what;
+    }
+}
+
+// Records are matched to their places by their own members: nations and
+// sectors in any order load as the world they are.
+TEST(LoadWorld, NationsAndSectorsInAnyOrderFindTheirPlaces) {
+    DumpedWorld world;
+    // The stored passwords too, so that the new world is the old one byte for byte.
+    const RunResult dumped = run_program(krvdump, {"--secrets", "all"}, "tide5\n", world.dir.path);
+    ASSERT_EQ(dumped.status, 0) << dumped.err;
+    // Each list's records, one a line, in the opposite order.
+    std::string reversed = dumped.out;
+    for (const char* member : {"\"nations\": [\n", "\"sectors\": [\n"}) {
+        const std::size_t start = reversed.find(member) + std::strlen(member);
+        const std::size_t end = reversed.find("\n]", start);
+        std::vector<std::string> records;
+        for (std::size_t at = start; at < end;) {
+            const std::size_t line_end = reversed.find('\n', at);
+            std::string line = reversed.substr(at, std::min(line_end, end) - at);
+            if (!line.empty() && line.back() == ',') line.pop_back();
+            records.push_back(line);
+            at = std::min(line_end, end) + 1;
+        }
+        std::string lines;
+        for (std::size_t i = records.size(); i-- > 0;) lines += records[i] + (i > 0 ? ",\n" : "");
+        reversed.replace(start, end - start, lines);
+    }
+    ASSERT_NE(reversed, dumped.out);
+    TempDir fresh;
+    const RunResult run = load(fresh, {}, reversed);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(differences(world_files(world.dir.path), world_files(fresh.path)), "");
 }
 
 // A new world from a document without passwords: the country that has one
@@ -313,8 +427,30 @@ TEST(LoadProgram, HelpAndVersionAloneAreAnsweredOnStandardOutput) {
         EXPECT_EQ(run.err, "");
         EXPECT_TRUE(std::filesystem::is_empty(dir.path));
     }
-    // Anywhere else the words are the programs' usage errors.
-    TempDir dir;
-    EXPECT_EQ(run_program(krvload, {"--replace", "--help"}, "", dir.path).err, "usage: krvload [--replace] [FILE | -]\n");
-    EXPECT_EQ(run_program(krvdump, {"all", "--version"}, "", dir.path).status, 2);
+}
+
+// A command line krvload cannot take: the line naming the word and why, the
+// usage, status 2, and the world as it was.
+TEST(LoadProgram, CommandLineRefusalsNameTheWord) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "krvload: unknown option '--bogus'\n"},
+        {{"world.json", "-r"}, "krvload: unknown option '-r'\n"},
+        {{"--replace", "--replace", "world.json"}, "krvload: '--replace' is given twice\n"},
+        {{"a.json", "b.json"}, "krvload: one document at a time: 'b.json' after 'a.json'\n"},
+        {{"-", "world.json"}, "krvload: one document at a time: 'world.json' after '-'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        TempDir dir;
+        write_file(dir / "world.json", "{}");
+        const RunResult run = run_program(krvload, c.args, "", dir.path);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.line + "usage: krvload [--replace] [FILE | -]\n");
+        EXPECT_FALSE(path_exists(dir / "DATA"));
+    }
 }

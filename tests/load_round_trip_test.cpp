@@ -154,6 +154,53 @@ TEST(LoadRoundTrip, EveryFileComesBackByteForByte) {
     }
 }
 
+// A damaged file's records keep the file's order where the world gives
+// them no place of their own: a sector past the world's comes after all of
+// them, and only the file's last record can be cut off.
+TEST(LoadRoundTrip, ADamagedFilesRecordsPastTheWorldAndCutOffKeepTheirOrder) {
+    TempDir world;
+    put_world(world, damaged_world());
+    const RunResult dumped = run_program(krvdump, {"all"}, "", world.path);
+    ASSERT_EQ(dumped.status, 0) << dumped.err;
+    const std::string& document = dumped.out;
+    const auto line_at = [&](const std::string& start) {
+        const std::size_t at = document.find(start);
+        return document.substr(at, document.find('\n', at) + 1 - at);
+    };
+    // The sector past the world's (0,88) put before the world's last (87,87).
+    const std::string last_sector = line_at("{\"x\": 87, \"y\": 87, ");
+    const std::string past_world = line_at("{\"x\": 0, \"y\": 88, ");
+    std::string early = document;
+    early.replace(early.find(past_world), past_world.size(), "");
+    early.insert(early.find(last_sector), past_world);
+    // The cut-off nation (5, the file's last) and nation 3 trade numbers.
+    std::string cut_early = document;
+    const std::size_t nation_3 = cut_early.find("{\"number\": 3, ");
+    cut_early.replace(nation_3, 14, "{\"number\": 5, ");
+    const std::size_t nation_5 = cut_early.find("{\"number\": 5, ", nation_3 + 1);
+    cut_early.replace(nation_5, 14, "{\"number\": 3, ");
+    struct Case {
+        const char* what;
+        std::string document;
+        std::string words;
+    };
+    const Case cases[] = {
+        {"past the world, too early", early,
+         "sectors[7743]: sector 0,88 is past the world's 7744 sectors and comes after all of them, but sector 87,87 "
+         "is not given before it"},
+        {"cut off, not the last", cut_early, "nations: nation 3 is cut off, but only the file's last record (nation 5) can be"},
+    };
+    const WorldFiles before = world_files(world.path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.document, document);
+        const RunResult run = load(world, {"--replace"}, c.document);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(has(run.err, ": " + c.words + "\n")) << run.err;
+        EXPECT_EQ(differences(before, world_files(world.path)), "");
+    }
+}
+
 #ifndef _WIN32
 // Ten times the ships take ten times the document, but not more memory:
 // the document is read as it streams in and its records written as they come.

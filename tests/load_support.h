@@ -52,8 +52,10 @@ inline void make_777_world(const TempDir& dir) {
     if (made.status != 0) throw std::runtime_error("the 777 world could not be made: " + made.out);
 }
 
+// The files in dir/DATA, closed to others as the kit's makers close a world.
 inline void put_world(const TempDir& dir, const WorldFiles& files) {
     std::filesystem::create_directories(dir / "DATA");
+    std::filesystem::permissions(dir / "DATA", std::filesystem::perms::owner_all);
     for (const auto& [name, bytes] : files) write_file(dir / ("DATA/" + name), bytes);
 }
 

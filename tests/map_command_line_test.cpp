@@ -28,11 +28,11 @@ bool is_regular_file(const std::string& path) {
     struct stat info{};
     return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
+#endif
 
 bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
-#endif
 
 // The map's z in the picture in a file of dir, 0 when there is none.
 int picture_z(const TempDir& dir, const std::string& name) {
@@ -43,7 +43,7 @@ int picture_z(const TempDir& dir, const std::string& name) {
 
 }  // namespace
 
-TEST(MapCommandLine, HelpAndVersionAloneAreAnsweredOnStandardOutput) {
+TEST(MapCommandLine, HelpAndVersionAreAnsweredWhereverTheyStand) {
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -54,9 +54,10 @@ TEST(MapCommandLine, HelpAndVersionAloneAreAnsweredOnStandardOutput) {
     const Case cases[] = {
         {{"--version"}, 0, std::string("krvmap (Kravon administration kit) ") + kit_version + "\n", true, ""},
         {{"--help"}, 0, "Usage: krvmap [-w] [-o FILE.png] [-z PIXELS] [country]\n", false, ""},
-        // Among other words they are options krvmap does not have.
-        {{"--help", "3"}, 2, "", true, "krvmap: unknown option --help\n"},
-        {{"-z4", "--version"}, 2, "", true, "krvmap: unknown option --version\n"},
+        // Among other words too, but not as a value or after "--".
+        {{"-z4", "--version"}, 0, std::string("krvmap (Kravon administration kit) ") + kit_version + "\n", true, ""},
+        {{"-wo", "--help"}, 0, "", true, ""},
+        {{"-t", "--", "--help"}, 3, "", true, "KRAVON Map Utility: by "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -72,7 +73,9 @@ TEST(MapCommandLine, HelpAndVersionAloneAreAnsweredOnStandardOutput) {
             EXPECT_TRUE(has(run.out, "--help | --version\n")) << run.out;
         }
         EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
-        EXPECT_EQ(entries(dir.path), std::set<std::string>{"DATA"});
+        const std::set<std::string> written = c.args[0] == "-wo" ? std::set<std::string>{"DATA", "--help"}
+                                                                   : std::set<std::string>{"DATA"};
+        EXPECT_EQ(entries(dir.path), written);
     }
 }
 
@@ -104,6 +107,10 @@ TEST(MapCommandLine, OptionFormsAndTheLastOfARepeatedOptionCount) {
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(entries(dir.path), (std::set<std::string>{"DATA", c.picture}));
         EXPECT_EQ(picture_z(dir, c.picture), c.z);
+        // The last line names the picture as -o gave it.
+        const std::string last = run.err.substr(run.err.rfind('\n', run.err.size() - 2) + 1);
+        EXPECT_EQ(last.rfind(std::string("krvmap: wrote ") + c.picture + " (", 0), 0u) << last;
+        EXPECT_TRUE(ends_with(last, " pixels, country 3)\n")) << last;
     }
 }
 
@@ -129,8 +136,9 @@ TEST(MapCommandLine, RefusalsBeforeTheFirstQuestion) {
         {{"-z"}, 2, "krvmap: -z needs a value\n" + usage},
         {{"-o"}, 2, "krvmap: -o needs a value\n" + usage},
         {{"-o", ""}, 2, "krvmap: -o needs a file name\n" + usage},
-        {{"-q"}, 2, "krvmap: unknown option -q\n" + usage},
-        {{"--colour"}, 2, "krvmap: unknown option --colour\n" + usage},
+        {{"-q"}, 2, "krvmap: unknown option '-q'\n" + usage},
+        {{"--colour"}, 2, "krvmap: unknown option '--colour'\n" + usage},
+        {{"-wo", "--colour", "--z"}, 2, "krvmap: unknown option '--z'\n" + usage},
         {{"-o", "missing/x.png"}, 1, "krvmap: cannot write missing/x.png: No such file or directory\n"},
         {{"-omissing/x.png"}, 1, "krvmap: cannot write missing/x.png: No such file or directory\n"},
         {{"-o", "plain/x.png"}, 1, "krvmap: cannot write plain/x.png: Not a directory\n"},

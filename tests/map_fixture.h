@@ -58,9 +58,10 @@ inline FixtureWorld small_world() {
 }
 
 
-// The eight-country reference world's three files in dir/DATA.
+// The eight-country reference world's three files in dir/DATA, closed to
+// others as the kit's makers close a world.
 inline void copy_world_4242(const TempDir& dir) {
-    mkdir((dir / "DATA").c_str(), 0777);
+    mkdir((dir / "DATA").c_str(), 0700);
     for (const char* file : {"krvnat", "krvsect", "krvship"}) {
         write_file(dir / "DATA/" + file, read_file(std::string(KRV_TEST_WORLDS) + "/w4242/" + file));
     }

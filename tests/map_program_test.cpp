@@ -55,7 +55,8 @@ TEST(MapProgram, PlayerViewShowsWhatThePrintoutShowsAroundTheOrigin) {
               "\nPrint out which country number? "
               "\nPrinting the Kravon of Three.\n\n"
               "\nPlease enter the password. ***"
-              "\nPlease wait.  I'm a little busy right now.\n");
+              "\nPlease wait.  I'm a little busy right now.\n"
+              "krvmap: wrote krvmap.png (377 \u00d7 405 pixels, country 3)\n");
     const OneMap picture = read_one_map(dir / "krvmap.png");
     const DecodedPng& png = picture.png;
     EXPECT_EQ(png.bit_depth, 8);
@@ -373,6 +374,8 @@ TEST(MapProgram, PictureOnStandardOutputButNeverToATerminal) {
     ASSERT_EQ(png.maps.size(), 1u);
     EXPECT_EQ(cell_colour(png, png.maps[0], 43, 43), designation_colours[4]);
     EXPECT_TRUE(has(piped.err, "\nPrinting the Kravon of Three.\n\n"));
+    // The picture went where the person sent it: no line says so.
+    EXPECT_FALSE(has(piped.err, "krvmap: wrote")) << piped.err;
     EXPECT_EQ(entries(dir.path), std::set<std::string>{"DATA"});
 
     const TerminalRun terminal = run_in_terminal(KRVMAP_PATH, {"-o", "-"}, {}, dir.path);
@@ -407,6 +410,7 @@ TEST(MapProgram, Seed777DeityPictureMatchesItsFigure) {
     ASSERT_EQ(made.status, 0);
     const RunResult run = run_program(KRVMAP_PATH, {}, "0tide5\n", dir.path, {"KRV_TEST_CLOCK=1000000000"});
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(has(run.err, "\nkrvmap: wrote krvmap.png (729 \u00d7 748 pixels, country 0)\n")) << run.err;
     const std::string bytes = read_file(dir / "krvmap.png");
     const OneMap picture = read_one_map(dir / "krvmap.png");
     const MapPlace& map = picture.map;

@@ -65,7 +65,9 @@ TEST(MapTrial, ATrialWorldIsTheDeitysPictureOfThatWorld) {
     make_trial_world(trial, 777);
     const RunResult run = run_map(trial, {"-t", "t777"}, "");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "KRAVON Map Utility: by the Kravon administration team\n");
+    EXPECT_EQ(run.err,
+              "KRAVON Map Utility: by the Kravon administration team\n"
+              "krvmap: wrote krvmap.png (729 \u00d7 748 pixels, trial world t777)\n");
     EXPECT_EQ(entries(trial.path), (std::set<std::string>{"t777", "krvmap.png"}));
     const DecodedPng picture = decode_png(read_file(trial / "krvmap.png"));
     ASSERT_TRUE(deity.ok && picture.ok);
@@ -138,15 +140,26 @@ TEST(MapTrial, AContactSheetShowsItsWorldsInAGridWithTheirLabels) {
 
 // A trial world's file is read by the world reader's rules: a file that is
 // not there or is no regular file stops the run with its name and the
-// reason, a short one is read as zero past its end with one warning.
+// reason, and so does one whose size no sector file has (longer than one, or
+// without one whole row); a short one is read as zero past its end with one
+// warning.
 TEST(MapTrial, ATrialFileIsReadByTheReadersRules) {
     TempDir dir;
     make_trial_world(dir, 777);
-    write_file(dir / "short", read_file(dir / "t777").substr(0, 100000));
+    const std::string sectors = read_file(dir / "t777");
+    write_file(dir / "short", sectors.substr(0, 100000));
+    write_file(dir / "one_row", sectors.substr(0, 2816));
+    write_file(dir / "less_than_a_row", sectors.substr(0, 2815));
+    write_file(dir / "longer", sectors + "x");
+    write_file(dir / "empty", "");
+    mkdir((dir / "DATA").c_str(), 0755);
+    write_file(dir / "DATA/krvnat", std::string(1136, 'n'));
 #ifndef _WIN32
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
 #endif
     ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
+    const std::string expected = " bytes, where a sector file has 247808 (a cut-off one at least 2816, one row)\n";
+    const std::string short_warning = "the file ends before this record is whole (it and the rest read as zero)\n";
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -160,9 +173,21 @@ TEST(MapTrial, ATrialFileIsReadByTheReadersRules) {
         {{"-t", "t777", "fifo"}, 3, "krvmap: cannot read fifo: is a FIFO, not a data file\n", false},
 #endif
         {{"-t", "folder"}, 3, "krvmap: cannot read folder: is a directory, not a data file\n", false},
+        {{"-t", "DATA/krvnat"}, 3, "krvmap: DATA/krvnat is not a sector file: 1136" + expected, false},
+        {{"-t", "t777", "longer"}, 3, "krvmap: longer is not a sector file: 247809" + expected, false},
+        {{"-t", "less_than_a_row"}, 3, "krvmap: less_than_a_row is not a sector file: 2815" + expected, false},
+        {{"-t", "empty"}, 3, "krvmap: empty is not a sector file: 0" + expected, false},
         {{"-t", "short"}, 0,
-         "krvmap: warning: damaged file short, first bad record 3125: the file ends before this record is whole (it "
-         "and the rest read as zero)\n",
+         "krvmap: warning: damaged file short, first bad record 3125: " + short_warning +
+             "krvmap: wrote krvmap.png (729 \u00d7 748 pixels, trial world short)\n",
+         true},
+        {{"-t", "one_row"}, 0,
+         "krvmap: warning: damaged file one_row, first bad record 88: " + short_warning +
+             "krvmap: wrote krvmap.png (729 \u00d7 748 pixels, trial world one_row)\n",
+         true},
+        {{"-t", "t777", "short", "-z1"}, 0,
+         "krvmap: warning: damaged file short, first bad record 3125: " + short_warning +
+             "krvmap: wrote krvmap.png (194 \u00d7 167 pixels, 2 trial worlds)\n",
          true},
     };
     const std::string banner = "KRAVON Map Utility: by the Kravon administration team\n";
@@ -172,6 +197,12 @@ TEST(MapTrial, ATrialFileIsReadByTheReadersRules) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.err, banner + c.err);
         EXPECT_EQ(path_exists(dir / "krvmap.png"), c.picture);
+        if (c.picture) {
+            // The size the last line gives is the picture's.
+            const DecodedPng png = decode_png(read_file(dir / "krvmap.png"));
+            const std::string size = std::to_string(png.width) + " \u00d7 " + std::to_string(png.height) + " pixels";
+            EXPECT_TRUE(has(run.err, "(" + size + ", ")) << size;
+        }
         std::remove((dir / "krvmap.png").c_str());
     }
     const RunResult none = run_map(dir, {"-t"}, "");

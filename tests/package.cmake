@@ -32,8 +32,9 @@ target_compile_definitions(installed_headers_compile_alone PRIVATE
 
 krv_add_test(program_info_tests program_info_test.cpp)
 target_compile_definitions(program_info_tests PRIVATE KRVCRE_PATH="$<TARGET_FILE:krvcre_tested>"
-  KRVPRT_PATH="$<TARGET_FILE:krvprt_tested>")
-add_dependencies(program_info_tests krvcre_tested krvprt_tested)
+  KRVPRT_PATH="$<TARGET_FILE:krvprt_tested>" KRVMAP_PATH="$<TARGET_FILE:krvmap_tested>"
+  KRVDUMP_PATH="$<TARGET_FILE:krvdump>" KRVLOAD_PATH="$<TARGET_FILE:krvload_tested>")
+add_dependencies(program_info_tests krvcre_tested krvprt_tested krvmap_tested krvdump krvload_tested)
 
 # The layout's rules on includes: no program folder includes another's, and
 # no two modules include each other.  A check of the sources, so once is

@@ -61,7 +61,7 @@ TEST(PrintoutOfCreatedWorld, TheBlankCountriesOfAFreshWorldAreRefused) {
 TEST(PrintoutOfCreatedWorld, EightCountryWorldMatchesTheReference) {
     if (password_mask != world_4242_password_mask) GTEST_SKIP() << "the world's passwords are masked with 13";
     TempDir dir;
-    mkdir((dir / "DATA").c_str(), 0777);
+    mkdir((dir / "DATA").c_str(), 0700);
     for (const char* file : {"krvnat", "krvsect", "krvship"}) {
         write_file(dir / "DATA/" + file, read_file(std::string(KRV_TEST_WORLDS) + "/w4242/" + file));
     }

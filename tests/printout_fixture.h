@@ -75,9 +75,10 @@ std::string record_bytes(const Record* records, std::size_t count) {
     return std::string(reinterpret_cast<const char*>(records), count * sizeof(Record));
 }
 
-// The world as the three data files the printout reads, in dir/DATA.
+// The world as the three data files the printout reads, in dir/DATA, closed
+// to others as the kit's makers close a world.
 inline void write_world_files(const TempDir& dir, const FixtureWorld& world) {
-    mkdir((dir / "DATA").c_str(), 0777);
+    mkdir((dir / "DATA").c_str(), 0700);
     write_file(dir / "DATA/krvsect", record_bytes(world.sectors.data(), world.sectors.size()));
     write_file(dir / "DATA/krvnat", record_bytes(world.nations, country_count));
     write_file(dir / "DATA/krvship", record_bytes(world.ships.data(), world.ships.size()));

@@ -5,6 +5,10 @@
 //
 //   KRV_TEST_CLOCK=<seconds>   the calendar clock reads that time; waits pass at once
 //   KRV_TEST_PAUSE=<stage>     the program stops itself (SIGSTOP) at that pause point
+//   KRV_TEST_GROUP=<name>      the kit's group is the group of that name
+//
+// Without KRV_TEST_GROUP a test build knows no kit's group, so that what the
+// tests see does not depend on whether the machine has one.
 
 #include <cerrno>
 #include <climits>
@@ -27,6 +31,8 @@ bool use_test_settings() {
     }
     const char* pause = std::getenv("KRV_TEST_PAUSE");
     if (pause != nullptr && *pause != '\0') clock_use_pause_point(pause);
+    const char* group = std::getenv("KRV_TEST_GROUP");
+    privilege_use_group_name(group != nullptr ? group : "");
     return true;
 }
 

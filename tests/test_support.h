@@ -84,6 +84,8 @@ struct RunLimits {
     bool as_nobody = false;
     bool sigpipe_ignored = false;  // with stdout_reader_gone: SIGPIPE ignored, so writes fail with EPIPE
     bool stdout_closed = false;    // standard output closed when the program starts
+    bool stdin_closed = false;     // and the same for standard input and error (POSIX only)
+    bool stderr_closed = false;
 };
 RunResult run_program_limited(const std::string& program, const std::vector<std::string>& args,
                               const std::string& input, const std::string& cwd,

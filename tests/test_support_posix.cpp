@@ -144,6 +144,8 @@ void apply_limits(const RunLimits& limits) {
         signal(SIGPIPE, limits.sigpipe_ignored ? SIG_IGN : SIG_DFL);
     }
     if (limits.stdout_closed) close(1);
+    if (limits.stdin_closed) close(0);
+    if (limits.stderr_closed) close(2);
     if (limits.as_nobody) {
         if (const passwd* user = nobody()) {
             if (setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0) _exit(125);

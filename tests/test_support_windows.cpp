@@ -293,8 +293,10 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 RunResult run_program_limited(const std::string& program, const std::vector<std::string>& args,
                               const std::string& input, const std::string& cwd,
                               const std::vector<std::string>& extra_env, const RunLimits& limits) {
-    if (limits.file_size_limit >= 0 || limits.umask >= 0 || limits.as_nobody) {
-        throw std::runtime_error("run_program_limited: Windows has no file size limit, umask or user nobody");
+    if (limits.file_size_limit >= 0 || limits.umask >= 0 || limits.as_nobody || limits.stdin_closed ||
+        limits.stderr_closed) {
+        throw std::runtime_error(
+            "run_program_limited: Windows has no file size limit, umask or user nobody, and here no closed input or error");
     }
     Pipe in = make_pipe(true);
     Pipe out = make_pipe(false);

@@ -212,3 +212,75 @@ TEST(WorldReaders, ACreatorMovingItsFilesMakesReadersWaitForTheWholeNewWorld) {
         EXPECT_TRUE(has(read_file(dir / "DATA/logfile"), "World creation number = 5")) << reader.name;
     }
 }
+
+#ifndef _WIN32
+// A world whose files every user of the host may read or change draws one
+// warning from each reader, naming the first such file that the reader
+// opens or looks at, with the command that closes the world; a file behind a
+// folder that others cannot pass is closed all the same.  The command, run
+// as the warning gives it, silences every reader.
+TEST(WorldReaders, AWorldOpenToOthersDrawsOneWarningWithTheCommandThatClosesIt) {
+    struct Opening {
+        const char* what;
+        unsigned folder_mode;
+        unsigned file_mode;       // every file of the world
+        const char* open_file;    // and this one, when not nullptr
+        unsigned open_file_mode;
+        const char* named[3];     // the file each reader names (krvprt, krvmap, krvdump), nullptr for no warning
+    };
+    const Opening openings[] = {
+        {"folder and files open", 0755, 0644, nullptr, 0,
+         {".\\DATA\\krvnat", ".\\DATA\\krvnat", ".\\DATA\\krvnat"}},
+        {"files open behind a closed folder", 0750, 0644, nullptr, 0, {nullptr, nullptr, nullptr}},
+        {"an open folder of closed files", 0755, 0640, nullptr, 0, {nullptr, nullptr, nullptr}},
+        {"only the ship file open, the folder passable", 0711, 0600, "krvship", 0604,
+         {".\\DATA\\krvship", nullptr, ".\\DATA\\krvship"}},
+        {"only a telegram writable by others", 0755, 0600, "krvtel03", 0602,
+         {nullptr, nullptr, ".\\DATA\\krvtel03"}},
+        {"closed files in a folder others may write into", 0777, 0600, nullptr, 0,
+         {".\\DATA\\krvnat", ".\\DATA\\krvnat", ".\\DATA\\krvnat"}},
+    };
+    for (const Opening& opening : openings) {
+        TempDir dir;
+        make_world(dir);
+        for (const auto& entry : std::filesystem::directory_iterator(dir / "DATA")) {
+            ASSERT_EQ(chmod(entry.path().c_str(), opening.file_mode), 0);
+        }
+        if (opening.open_file != nullptr) {
+            ASSERT_EQ(chmod((dir / "DATA/" + opening.open_file).c_str(), opening.open_file_mode), 0);
+        }
+        ASSERT_EQ(chmod((dir / "DATA").c_str(), opening.folder_mode), 0);
+        std::string command;
+        for (std::size_t r = 0; r < std::size(readers); ++r) {
+            const Reader& reader = readers[r];
+            const RunResult run = run_reader(reader, dir);
+            const std::string context = std::string(reader.name) + ", " + opening.what + ":\n" + run.err;
+            EXPECT_EQ(run.status, 0) << context;
+            const std::string start = std::string(reader.name) + ": warning: every user of this host may read or change ";
+            const std::size_t at = run.err.find(start);
+            if (opening.named[r] == nullptr) {
+                EXPECT_EQ(at, std::string::npos) << context;
+                continue;
+            }
+            EXPECT_EQ(at, run.err.rfind(start)) << context << ": once";
+            const std::string named = start + opening.named[r] + "; ";
+            const std::string closes = " closes the world to them\n";
+            ASSERT_TRUE(has(run.err, named)) << context;
+            const std::size_t from = run.err.find(named) + named.size();
+            const std::size_t to = run.err.find(closes, from);
+            ASSERT_NE(to, std::string::npos) << context;
+            command = run.err.substr(from, to - from);
+            EXPECT_EQ(command, "chmod -R o-rwx DATA") << context;
+        }
+        if (command.empty()) continue;
+        // The command as the warning gives it, run where the reader ran.
+        const RunResult closed = run_program("/bin/sh", {"-c", command}, "", dir.path);
+        ASSERT_EQ(closed.status, 0) << closed.err;
+        for (const Reader& reader : readers) {
+            const RunResult run = run_reader(reader, dir);
+            EXPECT_EQ(run.status, 0) << reader.name << ", " << opening.what << " closed:\n" << run.err;
+            EXPECT_FALSE(has(run.err, "warning")) << reader.name << ", " << opening.what << " closed:\n" << run.err;
+        }
+    }
+}
+#endif

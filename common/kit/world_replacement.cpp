@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <platform/folder_lock.h>
+#include <platform/privilege.h>
 #include <platform/signals.h>
 #include <platform/staging.h>
 
@@ -62,9 +63,30 @@ void find_entry(StagedWorldFile& file, const std::string& wanted, const std::vec
     }
 }
 
-// New files are readable and writable by everyone the umask allows, and
-// always by their owner, so that the next change can replace them.
+// A trial world's new file is readable and writable by everyone the umask
+// allows, and always by its owner, so that the next run can replace it.
 unsigned new_file_mode() { return (0666u & ~file_creation_mask()) | 0600u; }
+
+// A world is closed to everyone but its maker and, where the host has the
+// kit's group, that group, whatever the umask: the nation file holds every
+// country's password, masked by a byte every copy of the kit knows.  The
+// folder is setgid, so that the files the game's other programs make in it
+// belong to the group too.
+FileAccess world_folder_access() {
+    const int group = kit_group();
+    return group >= 0 ? FileAccess{02770, -1, group} : FileAccess{0700};
+}
+
+FileAccess new_world_file_access() {
+    const int group = kit_group();
+    return group >= 0 ? FileAccess{0660, -1, group} : FileAccess{0600};
+}
+
+// A file that replaces one keeps its owner, its group and its bits, but
+// never gives others what the old one gave them.
+FileAccess replacing_world_file_access(const EntryStatus& old) {
+    return {old.mode & ~static_cast<unsigned>(07), old.owner, old.group};
+}
 
 ChangeResult done() { return {Change::done, "", ""}; }
 
@@ -84,7 +106,7 @@ ChangeResult begin_world_change() {
         // A folder this change makes, and the making lock's file in it, go
         // again with everything else when the change does not succeed.
         char* made = add_cleanup_path(change.host_path, CleanupKind::folder);
-        const int error = make_folder(change.host_path, (0777u & ~file_creation_mask()) | 0700u);
+        const int error = make_folder(change.host_path, world_folder_access());
         if (error != 0 && error != EEXIST) {
             drop_cleanup_path(made);
             return {Change::folder_not_made, world_folder_path, std::strerror(error)};
@@ -96,7 +118,7 @@ ChangeResult begin_world_change() {
             change.made_entries.push_back(add_cleanup_path(change.host_path + "/" + making_lock_name, CleanupKind::file));
         }
     }
-    change.making_lock = lock_world_for_making(change.host_path);
+    change.making_lock = lock_world_for_making(change.host_path, new_world_file_access());
     if (change.making_lock < 0) {
         const int error = errno;
         // Another maker holds it and may be working in it: leave it alone.
@@ -165,8 +187,10 @@ ChangeResult stage_world_file(int kind, bool refuse_existing) {
     const ChangeResult examined = examine_replaced_name(shown, status, refuse_existing, mode);
     if (examined.change != Change::done) return examined;
     file.replaces = status.kind != EntryKind::missing;
+    const FileAccess access =
+        status.kind == EntryKind::regular ? replacing_world_file_access(status) : new_world_file_access();
     bool folder_failed = false;
-    file.handle = staging_create(file.entry, mode, folder_failed);
+    file.handle = staging_create(file.entry, access, folder_failed);
     if (file.handle < 0) {
         const std::string reason = std::strerror(file_last_error());
         return {Change::file_unusable, shown, folder_failed ? staging_folder_reason(reason) : reason};

@@ -12,11 +12,16 @@
 // signal module's cleanup list, which the program's ending removes.
 //
 // A name is replaced as it is found: a world copied from DOS as DATA/KRVNAT is
-// replaced as DATA/KRVNAT, and a regular file keeps its permission bits.  A
-// symbolic link is replaced by a regular file (the move replaces the link,
-// never its target); nothing is ever opened through one, and no final name
-// is ever opened at all, only looked at.  A directory, FIFO, device or socket
-// where a world file belongs fails the change.
+// replaced as DATA/KRVNAT, and a regular file keeps its owner, its group and
+// its permission bits, but never those for others.  A symbolic link is
+// replaced by a regular file (the move replaces the link, never its target);
+// nothing is ever opened through one, and no final name is ever opened at
+// all, only looked at.  A directory, FIFO, device or socket where a world
+// file belongs fails the change.
+//
+// A new world is closed to others whatever the umask: its folder and files
+// belong to the kit's group (modes 2770 and 0660) where the host has that
+// group, and to their maker alone (0700 and 0600) where it has not.
 //
 // Every step returns what happened; the program says it in its own words.
 // Files are named as the world names them (".\DATA\krvsect"), never by

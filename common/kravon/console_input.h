@@ -15,11 +15,17 @@ constexpr int16_t key_end_of_input = -256;
 // included.  A longer line is cut; what of its rest has already arrived is
 // dropped.  A size below 1 reads nothing and returns 0.
 int16_t input_line(char* buffer, int16_t n);
+// input_line that also says whether the line was cut: cut is true when it
+// held more than n - 1 characters before its end.
+int16_t input_line(char* buffer, int16_t n, bool& cut);
 
 // Reads keys without echo, printing one "*" per key, until Enter or until n
 // keys are stored; the last key stored becomes the terminating zero.
 // Returns the number of keys read.  A size below 1 reads nothing and returns 0.
 int16_t input_password(char* buffer, int16_t n);
+// input_password that also says whether keys were dropped: cut is true when
+// the n-th key, which ends the entry, was no Enter.
+int16_t input_password(char* buffer, int16_t n, bool& cut);
 
 // Reads up to 5 keys without echo until Enter, printing "*" for each key
 // stored; a sixth key ends the entry and is dropped.  buffer holds 6 bytes.

@@ -16,6 +16,15 @@
 //   other failure ends the reading with one line that names the file as the
 //   game names it (".\DATA\krvsect") and the reason.
 // - A folder without a nation file and without a sector file holds no world.
+// - Every file is opened inside the folder that was opened, whatever happens
+//   to the folder's name meanwhile.  krvprt and krvmap, installed setgid to
+//   the kit's group, hold that group for these opens only, and only in a
+//   folder of the group that others may not write into; any other program
+//   keeps the groups it runs with.
+// - A world whose files every user of the host can read or change draws one
+//   warning, about the first of the files opened or looked at that is:
+//   "<program>: warning: every user of this host may read or change <path>;
+//   chmod -R o-rwx DATA closes the world to them".
 // - A short or missing sector file reads as zero sectors past its end (sea
 //   of the deity), with one warning; a record cut off by the end of its file
 //   is no record.
@@ -123,8 +132,10 @@ WorldReading load_sectors(const WorldReader& reader, const OpenWorld& world, Sec
 // as load_sectors reads the sector file, with the same warnings, each naming
 // the file as given.  Anything that stops the opening, a missing file too
 // (it was named, so it should be there), gives "<program>: cannot read
-// <path>: <reason>" on the console and unreadable.  No lock is taken: a
-// trial world belongs to no world's folder.
+// <path>: <reason>" on the console and unreadable; so does, in words of its
+// own, a file that cannot be a sector file: longer than one, or too short to
+// hold one whole row of sectors.  No lock is taken: a trial world belongs to
+// no world's folder.
 WorldReading load_trial_sectors(const WorldReader& reader, const std::string& path,
                                 SectorRecord (&sectors)[sector_count]);
 

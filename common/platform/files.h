@@ -51,8 +51,12 @@ struct OpenedDataFile {
     int error;                // the error number of a failed open (ENOENT: the file is missing), else 0
     const char* not_regular;  // for a file that exists but is no regular file: what it is ("a directory", ...)
     int64_t size = 0;         // the size of the opened file in bytes, as the open found it
+    unsigned mode = 0;        // its permission bits (07777), as the open found them
 };
 OpenedDataFile open_data_file(const std::string& host_path, bool for_update = false);
+// The same for the file of that name in an open folder (folder_open), so that
+// whatever happens to the folder's name, the file is the folder's.
+OpenedDataFile open_data_file_at(int folder, const std::string& name);
 // The reason of a failed open in words: the system's text for the error, or
 // "is <what it is>, not a data file".
 std::string open_failure_reason(const OpenedDataFile& opened);
@@ -68,11 +72,22 @@ int file_fail(int error);
 enum class EntryKind { missing, regular, link, directory, fifo, device, socket, other };
 struct EntryStatus {
     EntryKind kind;
-    unsigned mode;  // permission bits (07777) of what is there
-    int error;      // errno when the name could not be looked at (not ENOENT), else 0
+    unsigned mode;   // permission bits (07777) of what is there
+    int error;       // errno when the name could not be looked at (not ENOENT), else 0
+    int owner = -1;  // its user and group ids; -1 where the system has none (Windows)
+    int group = -1;
 };
 EntryStatus entry_status_at(int folder, const std::string& name);
 EntryStatus entry_status(const std::string& host_path);
+// What an open handle is (fstat).
+EntryStatus handle_status(int handle);
+
+// Whether every user of the host may get at a file of this mode in a folder
+// of that mode: the folder lets others through, and the file lets them read
+// or write it or the folder lets them put another in its place.  Never on
+// Windows, whose rights are access lists that the kit leaves to the
+// administrator.
+bool open_to_others(unsigned folder_mode, unsigned file_mode);
 // "a directory", "a FIFO", ... for a kind that is not a plain file or link.
 const char* entry_kind_text(EntryKind kind);
 
@@ -82,15 +97,30 @@ std::vector<std::string> folder_entries(int folder);
 // The process's file creation mask (umask), left as it is.
 unsigned file_creation_mask();
 
-// Makes a folder; 0 or the error number.
-int make_folder(const std::string& host_path, unsigned mode);
+// Who a new file or folder belongs to, and its permission bits.  A group's
+// bits are given only to the group asked for: a file that cannot be given
+// to it (the maker is neither root nor in that group) keeps the group the
+// system gave it without them, so it is never open to a group by mistake.
+// Windows takes none of this.
+struct FileAccess {
+    unsigned mode;   // the permission bits (07777)
+    int owner = -1;  // the user id to give it, -1 for the maker's; root alone can give another
+    int group = -1;  // the group id to give it, -1 for the one the system gives
+};
+
+// Makes a folder with exactly this access whatever the umask; 0 or the error number.
+int make_folder(const std::string& host_path, const FileAccess& access);
 // Opens a folder for the *_at calls; -1 on failure (file_last_error).
 int folder_open(const std::string& host_path);
 
 // Makes a new file of that name in the folder, exclusively and never through
-// a link, with exactly these permission bits whatever the umask.  The handle
-// is open for reading and writing; -1 on failure (file_last_error).
-int file_create_new_at(int folder, const std::string& name, unsigned mode);
+// a link, with exactly this access whatever the umask (only its owner's bits
+// until owner and group are settled).  The handle is open for reading and
+// writing; -1 on failure (file_last_error).
+int file_create_new_at(int folder, const std::string& name, const FileAccess& access);
+
+// Gives an open file or folder this access; 0 or the error number.
+int give_access(int handle, const FileAccess& access);
 
 // Flushes a file's or a folder's content to the disk: 0 or the error number.
 int file_sync(int handle);

@@ -22,6 +22,8 @@
 
 #include <string>
 
+#include <platform/files.h>
+
 // The reading lock, shared.  Returns a handle that holds it until
 // unlock_world, or -1 with the error number set: ENOENT when there is no such
 // folder, EWOULDBLOCK at once when wait is false and a maker is moving its
@@ -29,8 +31,10 @@
 int lock_world_for_reading(const std::string& host_folder, bool wait);
 
 // The making lock: -1 with EWOULDBLOCK at once when another maker holds it,
-// or with the error number of what else went wrong.
-int lock_world_for_making(const std::string& host_folder);
+// or with the error number of what else went wrong.  A lock file this makes
+// gets the access given (files.h), so that only those who may make the world
+// can take the lock and hold its makers off.
+int lock_world_for_making(const std::string& host_folder, const FileAccess& access = {0600});
 
 // The reading lock, exclusively, for the moves of a maker: waits for the
 // readers that are opening their files.

@@ -25,3 +25,7 @@ void clock_use_pause_point(const char* stage);
 // back to the real standard input; both forget everything buffered.
 void keyboard_use_text(const char* bytes, std::size_t count);
 void keyboard_use_standard_input();
+
+// From now on the kit's group is the group of this name ("" for none), so
+// that a test decides whether there is one, whatever the host has.
+void privilege_use_group_name(const char* name);

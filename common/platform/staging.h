@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <platform/files.h>
+
 // The folder of the world, opened by the caller (who holds the making lock),
 // where the staging folder is made.
 void staging_use_folder(int folder, const std::string& folder_path);
@@ -20,12 +22,12 @@ void staging_use_folder(int folder, const std::string& folder_path);
 void staging_remove_leftovers();
 
 // Makes the staging folder at the first call and a new file of this name
-// in it, with exactly these permission bits.  Returns the handle, or -1 with
+// in it, with exactly this access (files.h).  Returns the handle, or -1 with
 // the reason in file_last_error(); folder_failed tells that it was the
 // staging folder that could not be made.  The caller writes through the
 // handle and leaves it open: Windows moves no file that is open for
 // writing, so there the move closes it first.
-int staging_create(const std::string& name, unsigned mode, bool& folder_failed);
+int staging_create(const std::string& name, const FileAccess& access, bool& folder_failed);
 
 // A new file beside path ("path.krvcre-XXXXXX", in the same folder), with
 // exactly these permission bits: the handle, or -1 (file_last_error()).

@@ -10,6 +10,13 @@
 // output stream that was closed is remembered as failed.
 void prepare_standard_streams();
 
+// Whether one of descriptors 0 to 2 was closed when the program started
+// (prepare_standard_streams then opened it on /dev/null), or was open only in
+// the direction it is not used in, as the C library opens a closed one before
+// main for a program installed setgid (/dev/null for writing as standard
+// input, /dev/full for reading as standard output and error).
+bool standard_stream_was_closed();
+
 // Flushes the stream and tells whether everything written to it so far has
 // gone out: 0 when it has, otherwise the system's error number of the first
 // failure (EBADF for a stream that was closed when the program started).

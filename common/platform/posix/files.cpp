@@ -136,15 +136,17 @@ EntryStatus status_of(int result, const struct stat& info) {
         return {EntryKind::other, 0, errno};
     }
     const unsigned mode = static_cast<unsigned>(info.st_mode & 07777);
+    const auto owner = static_cast<int>(info.st_uid);
+    const auto group = static_cast<int>(info.st_gid);
     switch (info.st_mode & S_IFMT) {
-        case S_IFREG: return {EntryKind::regular, mode, 0};
-        case S_IFLNK: return {EntryKind::link, mode, 0};
-        case S_IFDIR: return {EntryKind::directory, mode, 0};
-        case S_IFIFO: return {EntryKind::fifo, mode, 0};
+        case S_IFREG: return {EntryKind::regular, mode, 0, owner, group};
+        case S_IFLNK: return {EntryKind::link, mode, 0, owner, group};
+        case S_IFDIR: return {EntryKind::directory, mode, 0, owner, group};
+        case S_IFIFO: return {EntryKind::fifo, mode, 0, owner, group};
         case S_IFCHR:
-        case S_IFBLK: return {EntryKind::device, mode, 0};
-        case S_IFSOCK: return {EntryKind::socket, mode, 0};
-        default: return {EntryKind::other, mode, 0};
+        case S_IFBLK: return {EntryKind::device, mode, 0, owner, group};
+        case S_IFSOCK: return {EntryKind::socket, mode, 0, owner, group};
+        default: return {EntryKind::other, mode, 0, owner, group};
     }
 }
 
@@ -157,6 +159,18 @@ EntryStatus entry_status_at(int folder, const std::string& name) {
 }
 
 EntryStatus entry_status(const std::string& host_path) { return entry_status_at(AT_FDCWD, host_path); }
+
+EntryStatus handle_status(int handle) {
+    struct stat info{};
+    const int result = fstat(handle, &info);
+    return status_of(result, info);
+}
+
+bool open_to_others(unsigned folder_mode, unsigned file_mode) {
+    if ((folder_mode & S_IXOTH) == 0) return false;
+    // A folder others may write into lets them put any file in the place of its own.
+    return (folder_mode & S_IWOTH) != 0 || (file_mode & (S_IROTH | S_IWOTH)) != 0;
+}
 
 std::vector<std::string> folder_entries(int folder) {
     std::vector<std::string> names;
@@ -187,25 +201,50 @@ unsigned file_creation_mask() {
     return mask;
 }
 
-int make_folder(const std::string& host_path, unsigned mode) {
-    if (mkdir(host_path.c_str(), static_cast<mode_t>(mode)) != 0) return saved_error = errno;
-    // mkdir takes the umask off; the folder gets exactly the bits asked for.
-    if (chmod(host_path.c_str(), static_cast<mode_t>(mode)) != 0) return saved_error = errno;
+int give_access(int handle, const FileAccess& access) {
+    unsigned mode = access.mode & 07777;
+    if (access.owner >= 0 || access.group >= 0) {
+        const auto owner = static_cast<uid_t>(access.owner);  // -1 leaves it as it is
+        const auto group = static_cast<gid_t>(access.group);
+        // Only root gives a file to another user; anyone may give it to a
+        // group of their own.  What the system does not allow is left as it is.
+        if (fchown(handle, owner, group) != 0) {
+            if (errno != EPERM) return saved_error = errno;
+            if (access.owner >= 0 && access.group >= 0 && fchown(handle, static_cast<uid_t>(-1), group) != 0 &&
+                errno != EPERM) {
+                return saved_error = errno;
+            }
+        }
+        struct stat info{};
+        if (fstat(handle, &info) != 0) return saved_error = errno;
+        if (access.group >= 0 && info.st_gid != group) mode &= ~static_cast<unsigned>(S_ISGID | S_IRWXG);
+    }
+    if (fchmod(handle, static_cast<mode_t>(mode)) != 0) return saved_error = errno;
     return 0;
+}
+
+int make_folder(const std::string& host_path, const FileAccess& access) {
+    // The owner's bits alone until owner and group are settled.
+    if (mkdir(host_path.c_str(), static_cast<mode_t>(access.mode & S_IRWXU)) != 0) return saved_error = errno;
+    const int folder = open(host_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) return saved_error = errno;
+    const int error = give_access(folder, access);
+    close(folder);
+    return error;
 }
 
 int folder_open(const std::string& host_path) {
     return remember(open(host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
-int file_create_new_at(int folder, const std::string& name, unsigned mode) {
-    const int handle =
-        remember(openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777));
+int file_create_new_at(int folder, const std::string& name, const FileAccess& access) {
+    const unsigned first_mode = access.mode & S_IRWXU;
+    const int handle = remember(openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, first_mode));
     if (handle < 0) return handle;
-    // The umask may have taken bits off (or the mode holds more than the
-    // permission bits): set exactly the mode asked for.
-    if ((mode & ~file_creation_mask() & 07777) != mode && fchmod(handle, static_cast<mode_t>(mode)) != 0) {
-        saved_error = errno;
+    // The umask may have taken bits off, or more than the owner's bits are
+    // asked for, or an owner or a group: set exactly what is asked.
+    const bool settled = access.owner < 0 && access.group < 0 && (first_mode & ~file_creation_mask()) == access.mode;
+    if (!settled && give_access(handle, access) != 0) {
         close(handle);
         unlinkat(folder, name.c_str(), 0);
         return -1;
@@ -222,8 +261,10 @@ int file_sync(int handle) {
     return 0;
 }
 
-OpenedDataFile open_data_file(const std::string& host_path, bool for_update) {
-    const int handle = open(host_path.c_str(), (for_update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+namespace {
+
+OpenedDataFile opened_data_file(int folder, const std::string& path, bool for_update) {
+    const int handle = openat(folder, path.c_str(), (for_update ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
     if (handle < 0) return {-1, errno, nullptr};
     struct stat info{};
     if (fstat(handle, &info) != 0) {
@@ -236,5 +277,13 @@ OpenedDataFile open_data_file(const std::string& host_path, bool for_update) {
         return {-1, 0, data_file_kind(info.st_mode)};
     }
     fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
-    return {handle, 0, nullptr, static_cast<int64_t>(info.st_size)};
+    return {handle, 0, nullptr, static_cast<int64_t>(info.st_size), static_cast<unsigned>(info.st_mode & 07777)};
 }
+
+}  // namespace
+
+OpenedDataFile open_data_file(const std::string& host_path, bool for_update) {
+    return opened_data_file(AT_FDCWD, host_path, for_update);
+}
+
+OpenedDataFile open_data_file_at(int folder, const std::string& name) { return opened_data_file(folder, name, false); }

@@ -41,11 +41,20 @@ int lock_world_for_reading(const std::string& host_folder, bool wait) {
     return locked_or_failed(open_folder(host_folder), LOCK_SH | (wait ? 0 : LOCK_NB));
 }
 
-int lock_world_for_making(const std::string& host_folder) {
-    // Readable and writable by whoever may make the world; never through a link.
+int lock_world_for_making(const std::string& host_folder, const FileAccess& access) {
+    // Never through a link; made with the owner's bits alone and then given
+    // its access, or opened as it is when it is there.
     const std::string path = host_folder + "/" + making_lock_name;
-    const mode_t mode = static_cast<mode_t>((0666u & ~file_creation_mask()) | 0600u);
-    const int handle = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, mode);
+    constexpr int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int handle = open(path.c_str(), flags | O_CREAT | O_EXCL, static_cast<mode_t>(access.mode & 0700));
+    if (handle >= 0 && give_access(handle, access) != 0) {
+        const int error = file_last_error();
+        close(handle);
+        unlink(path.c_str());
+        errno = error;
+        return -1;
+    }
+    if (handle < 0 && errno == EEXIST) handle = open(path.c_str(), flags);
     return locked_or_failed(handle, LOCK_EX | LOCK_NB);
 }
 

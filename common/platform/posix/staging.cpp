@@ -122,7 +122,7 @@ void staging_remove_leftovers() {
     }
 }
 
-int staging_create(const std::string& name, unsigned mode, bool& folder_failed) {
+int staging_create(const std::string& name, const FileAccess& access, bool& folder_failed) {
     folder_failed = false;
     if (staging.staged < 0 && make_staging_folder() != 0) {
         folder_failed = true;
@@ -131,7 +131,7 @@ int staging_create(const std::string& name, unsigned mode, bool& folder_failed) 
     char* entry = add_cleanup_path(std::string(staging.staged_entry) + "/" + name, CleanupKind::file);
     if (entry == nullptr) return file_fail(ENAMETOOLONG);
     staging.files.push_back({name, entry});  // recorded before the file exists
-    return file_create_new_at(staging.staged, name, mode);
+    return file_create_new_at(staging.staged, name, access);
 }
 
 int staging_create_beside(const std::string& path, unsigned mode) {

@@ -10,6 +10,7 @@ namespace {
 constexpr int standard_streams = 3;
 
 bool closed_at_start[standard_streams] = {false, false, false};
+bool wrong_way_at_start = false;  // open only for writing as standard input, or only for reading as an output
 // The error number of the first failure seen on standard output or error.
 int first_error[standard_streams] = {0, 0, 0};
 
@@ -17,12 +18,22 @@ int first_error[standard_streams] = {0, 0, 0};
 
 void prepare_standard_streams() {
     for (int fd = 0; fd < standard_streams; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int flags = fcntl(fd, F_GETFL);
+        if (flags != -1) {
+            const int wrong_way = fd == 0 ? O_WRONLY : O_RDONLY;
+            wrong_way_at_start = wrong_way_at_start || (flags & O_ACCMODE) == wrong_way;
+            continue;
+        }
+        if (errno != EBADF) continue;
         closed_at_start[fd] = true;
         // open gives the lowest free descriptor, which is this one.
         const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
         if (opened != fd && opened >= 0) close(opened);
     }
+}
+
+bool standard_stream_was_closed() {
+    return wrong_way_at_start || closed_at_start[0] || closed_at_start[1] || closed_at_start[2];
 }
 
 int stream_output_error(std::FILE* stream) {

@@ -300,6 +300,15 @@ EntryStatus entry_status_at(int folder, const std::string& name) {
     return entry_status(folder_path_of(folder) + "\\" + name);
 }
 
+EntryStatus handle_status(int handle) {
+    const HANDLE native = native_handle(handle);
+    if (native == INVALID_HANDLE_VALUE) return {EntryKind::other, 0, EBADF};
+    const EntryKind kind = kind_of_handle(native);
+    return {kind, kind == EntryKind::directory ? 0777u : 0666u, 0};
+}
+
+bool open_to_others(unsigned, unsigned) { return false; }
+
 std::vector<std::string> folder_entries(int folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found{};
@@ -316,7 +325,7 @@ std::vector<std::string> folder_entries(int folder) {
 // Windows has no umask: new files get what the folder gives them.
 unsigned file_creation_mask() { return 0; }
 
-int make_folder(const std::string& host_path, unsigned) {
+int make_folder(const std::string& host_path, const FileAccess&) {
     const DiskChange change;
     if (!CreateDirectoryW(wide_path(host_path).c_str(), nullptr)) return saved_error = errno_of_windows_error(GetLastError());
     return 0;
@@ -344,9 +353,13 @@ int create_new_file(const std::string& path, const char* cleanup_entry) {
     return handle_number(handle);
 }
 
-int file_create_new_at(int folder, const std::string& name, unsigned) {
+int file_create_new_at(int folder, const std::string& name, const FileAccess&) {
     return create_new_file(folder_path_of(folder) + "\\" + name, nullptr);
 }
+
+// Windows keeps who may open a file in its access list, which a new file
+// takes from its folder.
+int give_access(int, const FileAccess&) { return 0; }
 
 int file_sync(int handle) {
     const HANDLE native = native_handle(handle);
@@ -383,4 +396,8 @@ OpenedDataFile open_data_file(const std::string& host_path, bool for_update) {
     const int number = handle_number(handle);
     if (number < 0) return {-1, saved_error, nullptr};
     return {number, 0, nullptr, static_cast<int64_t>(size.QuadPart)};
+}
+
+OpenedDataFile open_data_file_at(int folder, const std::string& name) {
+    return open_data_file(folder_path_of(folder) + "\\" + name, false);
 }

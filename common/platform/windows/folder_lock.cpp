@@ -79,7 +79,7 @@ int lock_world_for_reading(const std::string& host_folder, bool wait) {
     return locked_or_failed(handle, reading_byte, wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
 }
 
-int lock_world_for_making(const std::string& host_folder) {
+int lock_world_for_making(const std::string& host_folder, const FileAccess&) {
     const HANDLE handle = open_lock_file(host_folder, OPEN_ALWAYS);
     const int lock = locked_or_failed(handle, making_byte, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY);
     // A maker that made the folder has the lock file on the cleanup list: an

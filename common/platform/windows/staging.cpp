@@ -73,7 +73,7 @@ int make_staging_folder() {
         char* path = add_cleanup_path(staging.folder_path + "\\" + staging_prefix + "XXXXXX", CleanupKind::folder);
         if (path == nullptr) return file_fail(ENAMETOOLONG);
         fill_in_random_name(path);
-        const int error = make_folder(path, 0700);
+        const int error = make_folder(path, {0700});
         if (error == 0) {
             SetFileAttributesW(wide_path(path).c_str(), FILE_ATTRIBUTE_HIDDEN);
             staging.staged_path = path;
@@ -159,7 +159,7 @@ void staging_remove_leftovers() {
     }
 }
 
-int staging_create(const std::string& name, unsigned, bool& folder_failed) {
+int staging_create(const std::string& name, const FileAccess&, bool& folder_failed) {
     folder_failed = false;
     if (staging.staged_entry == nullptr && make_staging_folder() != 0) {
         folder_failed = true;

@@ -70,6 +70,8 @@ void prepare_standard_streams() {
     }
 }
 
+bool standard_stream_was_closed() { return closed_at_start[0] || closed_at_start[1] || closed_at_start[2]; }
+
 int failed_write_error() {
     if (is_pipe_gone(GetLastError())) return EPIPE;
     return errno != 0 ? errno : EIO;
