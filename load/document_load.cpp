@@ -265,12 +265,14 @@ struct Loader {
                 case Place::telegram:
                     if (!frame.key.empty()) text += (text.empty() ? "" : ".") + frame.key;
                     break;
-                case Place::record:
-                    if (!frame.key.empty()) text += (text.empty() ? "" : ".") + frame.key;
-                    if (frame.key.empty() && frame.index >= 0) {
-                        text += (text.empty() ? "" : ".") + std::string(record.table->fields[frame.index].name);
-                    }
+                case Place::record: {
+                    // A known member by its field's name, an unknown one by its own.
+                    const std::string member = !frame.key.empty() ? frame.key
+                                               : frame.index >= 0 ? record.table->fields[frame.index].name
+                                                                  : "";
+                    if (!member.empty()) text += (text.empty() ? "" : ".") + member;
                     break;
+                }
                 case Place::records: case Place::byte_list: case Place::telegrams: case Place::log: case Place::lf_lines:
                     if (frame.index >= 0) text += "[" + std::to_string(frame.index) + "]";
                     break;
