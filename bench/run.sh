@@ -25,6 +25,9 @@
 #
 #   krvmap's deity picture at 8 pixels, into a file (replacing the last one)
 #                               the deity printout into a file (likewise)
+#   krvmap's deity page (-o FILE.html), into a file
+#                               the deity printout into a file (to take no
+#                               more than 1.5 times as long)
 #   the same picture to /dev/null (-o -)
 #                               the deity printout to /dev/null
 #   krvdump all to /dev/null    the deity printout to /dev/null
@@ -36,6 +39,11 @@
 # and krvmap's contact sheet of 16 trial worlds (krvcre N -s=tN for N = 1 ...
 # 16), into a file, held against 4 deity printouts into a file, one after the
 # other: the sheet is to take less time than those 4.
+#
+# Then the deity page's size (to stay under 400 KB) and, where chromium and
+# python3-selenium are installed, how long chromium takes from the start of
+# loading that page to its first drawn map (bench/page_first_map.py): a
+# figure, not a target.
 #
 # A job with a goal prints it beside its ratio (the most the ratio may be),
 # and the peak memory of krvload's two jobs follows the tables, held against
@@ -110,6 +118,8 @@ job_crowded() { "$krvprt" <"$keys" >"$work/out.txt" 2>/dev/null; }
 floor_crowded() { cat "$work/crowded.txt" >"$work/out.txt"; }
 job_picture_file() { "$krvmap" -o "$work/map.png" <"$keys" 2>/dev/null; }
 floor_picture_file() { "$krvprt" <"$keys" >"$work/printout-copy.txt" 2>/dev/null; }
+job_page_file() { "$krvmap" -o "$work/page.html" <"$keys" 2>/dev/null; }
+floor_page_file() { "$krvprt" <"$keys" >"$work/printout-copy.txt" 2>/dev/null; }
 job_picture_null() { "$krvmap" -o - <"$keys" >/dev/null 2>/dev/null; }
 floor_picture_null() { "$krvprt" <"$keys" >/dev/null 2>/dev/null; }
 job_dump() { "$krvdump" >/dev/null; }
@@ -199,6 +209,8 @@ echo
 printf '%-34s %14s %10s %13s %13s %9s\n' job instructions syscalls wall printout ratio
 label="krvmap picture into a file"; stdin_file=$keys
 measure picture_file "$world" "$krvmap" -o "$work/map.png"
+label="krvmap page into a file"; stdin_file=$keys
+measure page_file "$world" "$krvmap" -o "$work/page.html"
 label="krvmap picture to /dev/null"; stdin_file=$keys
 measure picture_null "$world" "$krvmap" -o -
 label="krvdump all to /dev/null"; stdin_file=/dev/null
@@ -224,6 +236,13 @@ echo
 printf '%-34s %14s %10s %13s %13s %9s\n' job instructions syscalls wall "4 printouts" ratio
 label="krvmap -t, 16 trial worlds"; stdin_file=/dev/null
 measure sheet "$trials" "$krvmap" -t "${trial_files[@]}" -o "$work/sheet.png"
+
+echo
+echo "the deity page: $(wc -c <"$work/page.html") bytes (the limit: 409600)"
+# Debian's python3 first: its selenium is the one python3-selenium installs.
+python=$(command -v /usr/bin/python3 || command -v python3)
+"$python" "$root/bench/page_first_map.py" "$work/page.html" "$runs" ||
+  echo "no figure for the page in chromium (chromium, chromium-driver and python3-selenium are needed)"
 
 if [ -x /usr/bin/time ]; then
   echo
