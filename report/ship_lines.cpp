@@ -63,6 +63,7 @@ const char* new_range_text(const ShipRecord& ship) {
     const auto efficiency = static_cast<uint8_t>(ship.efficiency);
     char* text = ship_line_tables.range_text[type][efficiency];
     format_range(ship_range(ship, ship_line_tables.range_base), text);
+    ship_line_tables.range_length[type][efficiency] = static_cast<uint8_t>(std::strlen(text));
     ship_line_tables.range_known[type][efficiency] = true;
     return text;
 }

@@ -112,6 +112,7 @@ struct ShipLineTables {
     float range_base;
     bool range_known[ship_type_count][256];
     char range_text[ship_type_count][256][32];
+    uint8_t range_length[ship_type_count][256];
     char type_column[ship_type_count + 1][13];
 };
 extern ShipLineTables ship_line_tables;
@@ -123,13 +124,21 @@ namespace ship_line_parts {
 
 inline bool ship_type_is_known(int8_t type) { return type >= 0 && type < ship_type_count; }
 
-inline const char* range_text_of(const ShipRecord& ship) {
+// The range's text and its length; the text has room for 32 bytes, so that
+// a line may copy a fixed 8 of them and keep the length.
+inline const char* range_text_of(const ShipRecord& ship, std::size_t& length) {
+    static constexpr char no_range[32] = "0.00";
     // Every range of an unknown type is none: ship_range gives 0 for it.
-    if (!ship_type_is_known(ship.type)) return "0.00";
+    if (!ship_type_is_known(ship.type)) {
+        length = 4;
+        return no_range;
+    }
     const auto type = static_cast<std::size_t>(ship.type);
     const auto efficiency = static_cast<uint8_t>(ship.efficiency);
-    if (ship_line_tables.range_known[type][efficiency]) return ship_line_tables.range_text[type][efficiency];
-    return new_range_text(ship);
+    const char* text =
+        ship_line_tables.range_known[type][efficiency] ? ship_line_tables.range_text[type][efficiency] : new_range_text(ship);
+    length = ship_line_tables.range_length[type][efficiency];
+    return text;
 }
 
 // One line, as
@@ -187,9 +196,13 @@ inline char* line_at(char* at, int64_t n, const ShipRecord& ship, Shown fleet_sh
     at = decimal_at(at, ship.mobility, 4);
     at = text_at(at, "  ");
     field_ends(ship_field_mobility);
-    const char* range = range_text_of(ship);
-    const std::size_t range_length = std::strlen(range);
-    std::memcpy(at, range, range_length);
+    std::size_t range_length;
+    const char* range = range_text_of(ship, range_length);
+    if (range_length <= 8) {
+        std::memcpy(at, range, 8);  // one store; what lies past the text is written over next
+    } else {
+        std::memcpy(at, range, range_length);
+    }
     at += range_length;
     field_ends(ship_field_range);
     return at;
