@@ -461,7 +461,8 @@ TEST(CreatorProgram, EmptyPasswordAndZeroKeys) {
 
 // Input that ends (or cannot be read) before the three answers are whole
 // fails the creation at that question: status 1, the old world byte for
-// byte, and no DATA left where there was none.  It never hangs.
+// byte, and no DATA left where there was none.  It never hangs.  An answer
+// that input ends inside is whole (a last line without its line feed).
 TEST(CreatorProgram, AnswersCutShortFailTheCreationAndChangeNothing) {
     const std::string ended = "krvcre: the input ended before the three answers were given; nothing was changed\n";
     const struct {
@@ -470,11 +471,10 @@ TEST(CreatorProgram, AnswersCutShortFailTheCreationAndChangeNothing) {
         const char* shown;  // standard output up to the question it stopped at
     } cases[] = {
         {"no input", "", "Name for Country 0? \n"},
-        {"inside the name", "Isle", "Name for Country 0? \n"},
+        {"after the name", "Isle", "Name for Country 0? Representative's name? \n"},
         {"before the representative", "Isle\n", "Name for Country 0? Representative's name? \n"},
+        {"after the representative", "Isle\nKeeper", "Name for Country 0? Representative's name? Enter password: \n"},
         {"before the password", "Isle\nKeeper\n", "Name for Country 0? Representative's name? Enter password: \n"},
-        {"inside the password", "Isle\nKeeper\nab",
-         "Name for Country 0? Representative's name? Enter password: **\n"},
     };
     TempDir world;
     ASSERT_EQ(create(world, {"777"}).status, 0);
@@ -492,6 +492,13 @@ TEST(CreatorProgram, AnswersCutShortFailTheCreationAndChangeNothing) {
         EXPECT_EQ(create(empty, {"777"}, c.input).status, 1) << c.what;
         EXPECT_FALSE(path_exists(empty / "DATA")) << c.what;
     }
+    // The last answer ended by the end of input: the keys that came are the password.
+    TempDir unended;
+    const RunResult made = create(unended, {"777"}, "Isle\nKeeper\nab");
+    EXPECT_EQ(made.status, 0);
+    EXPECT_EQ(made.err, "");
+    const char masked[3] = {'a' ^ password_mask, 'b' ^ password_mask, 0};
+    EXPECT_EQ(read_file(unended / "DATA/krvnat").substr(38, 3), std::string(masked, 3));
 #ifndef _WIN32
     // A standard input that cannot be read (a folder) is said with its reason.
     TempDir unreadable;
