@@ -25,17 +25,31 @@
 #
 #   krvmap's deity picture at 8 pixels, into a file (replacing the last one)
 #                               the deity printout into a file (likewise)
+#   krvmap's deity page (-o FILE.html), into a file
+#                               the deity printout into a file (to take no
+#                               more than 1.5 times as long)
 #   the same picture to /dev/null (-o -)
 #                               the deity printout to /dev/null
 #   krvdump all to /dev/null    the deity printout to /dev/null
-#   krvdump all | krvload --replace over a copy of the world
-#                               the deity printout to /dev/null
+#   krvdump --secrets all | krvload --replace over a copy of the world
+#                               the deity printout into a file
+#   krvload --replace of the document of SHIPS ships, from a file
+#                               krvdump writing that document into a file
 #
 # and krvmap's contact sheet of 16 trial worlds (krvcre N -s=tN for N = 1 ...
 # 16), into a file, held against 4 deity printouts into a file, one after the
 # other: the sheet is to take less time than those 4.
 #
-# KRVCRE and KRVPRT name other builds of the programs, so that an old build
+# Then the deity page's size (to stay under 400 KB) and, where chromium and
+# python3-selenium are installed, how long chromium takes from the start of
+# loading that page to its first drawn map (bench/page_first_map.py): a
+# figure, not a target.
+#
+# A job with a goal prints it beside its ratio (the most the ratio may be),
+# and the peak memory of krvload's two jobs follows the tables, held against
+# its bound.
+#
+# KRVCRE, KRVPRT and KRVLOAD name other builds of the programs, so that an old build
 # can be measured in the same sitting.  Needs valgrind and strace.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -54,7 +68,7 @@ krvcre=$(realpath "${KRVCRE:-$build/bin/krvcre}")
 krvprt=$(realpath "${KRVPRT:-$build/bin/krvprt}")
 krvmap=$(realpath "$build/bin/krvmap")
 krvdump=$(realpath "$build/bin/krvdump")
-krvload=$(realpath "$build/bin/krvload")
+krvload=$(realpath "${KRVLOAD:-$build/bin/krvload}")
 generator=$build/bin/krv_ship_file_generator
 
 work=$(mktemp -d)
@@ -63,6 +77,8 @@ answers=$work/answers
 keys=$work/keys
 printf 'Highland\nWarden\ntide5\n' >"$answers"
 printf '0tide5\n' >"$keys"
+secret=$work/secret
+printf 'tide5\n' >"$secret"
 
 # The world of creation number 777, its deity printout, and the same world
 # with the crowded ship file and its printout.
@@ -77,6 +93,11 @@ loaded=$work/loaded
 cp -r "$world" "$loaded"
 "$generator" "$ships" "$crowded/DATA/krvship"
 (cd "$crowded" && "$krvprt" <"$keys" >"$work/crowded.txt" 2>/dev/null)
+# Its ships as krvdump writes them, and a copy of it for krvload to replace
+# them in, again and again with the same bytes.
+(cd "$crowded" && "$krvdump" ships >"$work/ships.json")
+ships_world=$work/ships-world
+cp -r "$crowded" "$ships_world"
 # 16 trial worlds for the contact sheet, beside the world's DATA, so that the
 # sheet and the printouts it is held against run in the same directory.
 trials=$world
@@ -97,12 +118,16 @@ job_crowded() { "$krvprt" <"$keys" >"$work/out.txt" 2>/dev/null; }
 floor_crowded() { cat "$work/crowded.txt" >"$work/out.txt"; }
 job_picture_file() { "$krvmap" -o "$work/map.png" <"$keys" 2>/dev/null; }
 floor_picture_file() { "$krvprt" <"$keys" >"$work/printout-copy.txt" 2>/dev/null; }
+job_page_file() { "$krvmap" -o "$work/page.html" <"$keys" 2>/dev/null; }
+floor_page_file() { "$krvprt" <"$keys" >"$work/printout-copy.txt" 2>/dev/null; }
 job_picture_null() { "$krvmap" -o - <"$keys" >/dev/null 2>/dev/null; }
 floor_picture_null() { "$krvprt" <"$keys" >/dev/null 2>/dev/null; }
 job_dump() { "$krvdump" >/dev/null; }
 floor_dump() { "$krvprt" <"$keys" >/dev/null 2>/dev/null; }
-job_load() { "$krvdump" all | "$krvload" --replace; }
-floor_load() { "$krvprt" <"$keys" >/dev/null 2>/dev/null; }
+job_load() { "$krvdump" --secrets all <"$secret" 2>/dev/null | "$krvload" --replace; }
+floor_load() { "$krvprt" <"$keys" >"$work/printout-copy.txt" 2>/dev/null; }
+job_load_ships() { "$krvload" --replace "$work/ships.json"; }
+floor_load_ships() { "$krvdump" ships >"$work/ships-copy.json"; }
 job_sheet() { "$krvmap" -t "${trial_files[@]}" -o "$work/sheet.png" 2>/dev/null; }
 floor_sheet() { local k; for k in 1 2 3 4; do "$krvprt" <"$keys" >"$work/printout-copy.txt" 2>/dev/null; done; }
 
@@ -113,7 +138,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 
 instructions() {  # program args... (stdin given by the caller); a pipeline's processes added up
   valgrind --tool=callgrind --trace-children=yes --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
-    sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' | awk '{ total += $1 } END { print total }'
+    sed -n 's/.*Collected : *\([0-9]*\).*/\1/p' | awk '{ total += $1 } END { printf "%.0f\n", total }'
 }
 system_calls() {  # program args...
   local trace=$work/strace.out
@@ -151,9 +176,15 @@ measure() {
   mp=$(printf '%s\n' "${program_times[@]}" | median)
   mf=$(printf '%s\n' "${floor_times[@]}" | median)
   mr=$(printf '%s\n' "${ratios[@]}" | median)
-  printf '%-34s %14s %10s %10.1f ms %10.1f ms %8.2fx\n' "$label" "$count" "$calls" \
-    "$(awk -v v="$mp" 'BEGIN { print v / 1000 }')" "$(awk -v v="$mf" 'BEGIN { print v / 1000 }')" "$mr"
+  local verdict=""
+  if [ -n "$goal" ]; then
+    verdict=$(awk -v r="$mr" -v g="$goal" 'BEGIN { printf "  (goal %sx: %s)", g, (r <= g ? "met" : "missed") }')
+  fi
+  printf '%-34s %14s %10s %10.1f ms %10.1f ms %8.2fx%s\n' "$label" "$count" "$calls" \
+    "$(awk -v v="$mp" 'BEGIN { print v / 1000 }')" "$(awk -v v="$mf" 'BEGIN { print v / 1000 }')" "$mr" "$verdict"
+  goal=""
 }
+goal=""
 
 echo
 echo "krvcre: $krvcre"
@@ -167,7 +198,7 @@ label="krvcre 777"; stdin_file=$answers
 measure creator fresh "$krvcre" 777
 label="deity printout"; stdin_file=$keys
 measure printout "$world" "$krvprt"
-label="deity printout, $ships ships"; stdin_file=$keys
+label="deity printout, $ships ships"; stdin_file=$keys; goal=2.5
 measure crowded "$crowded" "$krvprt"
 
 echo
@@ -178,15 +209,26 @@ echo
 printf '%-34s %14s %10s %13s %13s %9s\n' job instructions syscalls wall printout ratio
 label="krvmap picture into a file"; stdin_file=$keys
 measure picture_file "$world" "$krvmap" -o "$work/map.png"
+label="krvmap page into a file"; stdin_file=$keys
+measure page_file "$world" "$krvmap" -o "$work/page.html"
 label="krvmap picture to /dev/null"; stdin_file=$keys
 measure picture_null "$world" "$krvmap" -o -
 label="krvdump all to /dev/null"; stdin_file=/dev/null
 measure dump "$world" "$krvdump"
 echo
 echo "krvload: $krvload"
-label="krvdump all | krvload --replace"; stdin_file=/dev/null
-measure load "$loaded" /bin/sh -c '"$0" all | "$1" --replace' "$krvdump" "$krvload"
-cmp -s "$world/DATA/krvsect" "$loaded/DATA/krvsect" || { echo "bench/run.sh: the round trip changed the sectors" >&2; exit 1; }
+echo "the round trip of the same world, held against the deity printout into a file; the document of"
+echo "$ships ships ($(wc -c <"$work/ships.json") bytes) loaded from a file, held against krvdump writing it"
+echo
+printf '%-34s %14s %10s %13s %13s %9s\n' job instructions syscalls wall floor ratio
+label="krvdump --secrets all | krvload"; stdin_file=$secret; goal=5
+measure load "$loaded" /bin/sh -c '"$0" --secrets all 2>/dev/null | "$1" --replace' "$krvdump" "$krvload"
+for file in "$world"/DATA/*; do
+  cmp -s "$file" "$loaded/DATA/${file##*/}" || { echo "bench/run.sh: the round trip changed ${file##*/}" >&2; exit 1; }
+done
+label="krvload of $ships ships"; stdin_file=/dev/null; goal=4
+measure load_ships "$ships_world" "$krvload" --replace "$work/ships.json"
+cmp -s "$crowded/DATA/krvship" "$ships_world/DATA/krvship" || { echo "bench/run.sh: the load changed the ships" >&2; exit 1; }
 
 echo
 echo "the contact sheet of 16 trial worlds, held against 4 deity printouts into a file"
@@ -195,11 +237,26 @@ printf '%-34s %14s %10s %13s %13s %9s\n' job instructions syscalls wall "4 print
 label="krvmap -t, 16 trial worlds"; stdin_file=/dev/null
 measure sheet "$trials" "$krvmap" -t "${trial_files[@]}" -o "$work/sheet.png"
 
+echo
+echo "the deity page: $(wc -c <"$work/page.html") bytes (the limit: 409600)"
+# Debian's python3 first: its selenium is the one python3-selenium installs.
+python=$(command -v /usr/bin/python3 || command -v python3)
+"$python" "$root/bench/page_first_map.py" "$work/page.html" "$runs" ||
+  echo "no figure for the page in chromium (chromium, chromium-driver and python3-selenium are needed)"
+
 if [ -x /usr/bin/time ]; then
   echo
   for pair in "world:0 ships" "crowded:$ships ships"; do
     dir=$work/${pair%%:*}
     (cd "$dir" && /usr/bin/time -f %M -o "$work/rss" "$krvprt" <"$keys" >"$work/out.txt" 2>/dev/null)
     echo "krvprt peak memory with ${pair#*:}: $(cat "$work/rss") KB"
+  done
+  # krvload's bound: under 64 MB, whatever the document's size.
+  (cd "$loaded" && "$krvdump" --secrets all <"$secret" 2>/dev/null >"$work/world.json")
+  for pair in "loaded:world.json:the world's document" "ships_world:ships.json:$ships ships"; do
+    IFS=: read -r dir document words <<<"$pair"
+    (cd "${!dir}" && /usr/bin/time -f %M -o "$work/rss" "$krvload" --replace "$work/$document")
+    kb=$(cat "$work/rss")
+    echo "krvload peak memory with $words: $kb KB (bound 65536 KB: $([ "$kb" -lt 65536 ] && echo met || echo missed))"
   done
 fi

@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstring>
+#include <vector>
 
+#include <kit/replacement_journal.h>
 #include <kravon/tables.h>
 #include <platform/files.h>
 #include <platform/folder_lock.h>
@@ -97,6 +99,28 @@ std::string name_in_folder(const std::string& host_path) {
     return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
 }
 
+// What a killed maker left in the world's folder (open at handle), finished
+// or removed before any file is opened: the shared lock is given up for the
+// exclusive one, under which the files are then opened.  A reader installed
+// setgid looks with the group it holds for its opens, and changes nothing
+// with it.  The lock's handle is replaced; done, or unreadable with its line
+// printed (and no lock held).
+WorldReading recover(const WorldReader& reader, const std::string& folder, int handle, bool holds_group, int& lock) {
+    unlock_world(lock);
+    lock = lock_world_for_moving(folder);
+    if (lock < 0) return report_unreadable_file(reader, world_folder_path, std::strerror(errno));
+    std::vector<std::string> entries;
+    if (const int error = folder_entries(handle, entries); error != 0) {
+        unlock_world(lock);
+        return report_unreadable_file(reader, world_folder_path, std::strerror(error));
+    }
+    RecoveryScene scene{reader.program, reader.console, folder, world_folder_path, {}, false, holds_group};
+    for (const WorldFileEntry& file : world_file_table) scene.world_paths.push_back(file.path);
+    if (recover_interrupted_changes(scene, entries) == Recovery::done) return WorldReading::done;
+    unlock_world(lock);
+    return WorldReading::unreadable;
+}
+
 // Opens one file of the world inside its open folder: done also for a
 // missing one.  The first file open to others is kept for the warning.
 WorldReading open_one(const WorldReader& reader, int folder, unsigned folder_mode, int kind, OpenWorld& world,
@@ -126,12 +150,21 @@ void warn_open_to_others(const WorldReader& reader, const std::string& folder, i
 // The files of the world opened inside its folder, the folder already open
 // at handle, under the reading lock.
 WorldReading open_world_files(const WorldReader& reader, const bool* wanted, const std::string& folder, int handle,
-                              OpenWorld& world) {
-    const int lock = lock_for_reading(reader, folder);
+                              bool holds_group, OpenWorld& world) {
+    int lock = lock_for_reading(reader, folder);
     if (lock < 0) {
         // No folder is no world, which the caller says in its way.
         if (errno == ENOENT) return WorldReading::done;
         return report_unreadable_file(reader, world_folder_path, std::strerror(errno));
+    }
+    // The one lookup a reader adds: whether a killed maker left anything.
+    std::vector<std::string> entries;
+    if (const int listed = folder_entries(handle, entries); listed != 0) {
+        unlock_world(lock);
+        return report_unreadable_file(reader, world_folder_path, std::strerror(listed));
+    }
+    if (names_staging_folder(entries) && recover(reader, folder, handle, holds_group, lock) != WorldReading::done) {
+        return WorldReading::unreadable;
     }
     world.folder_found = true;
     const EntryStatus folder_status = handle_status(handle);
@@ -143,12 +176,19 @@ WorldReading open_world_files(const WorldReader& reader, const bool* wanted, con
             world.missing[kind] = false;
             continue;
         }
-        world.host_path[kind] = dos_path_to_host(world_file_table[kind].path);
-        if (wanted == nullptr || wanted[kind]) {
+        int lookup_error = 0;
+        world.host_path[kind] = dos_path_to_host(world_file_table[kind].path, lookup_error);
+        if (lookup_error != 0) {
+            result = report_unreadable_file(reader, world_file_table[kind].path, std::strerror(lookup_error));
+        } else if (wanted == nullptr || wanted[kind]) {
             result = open_one(reader, handle, folder_status.mode, kind, world, open_to_all);
         } else {
-            // Only looked at: whether there is a world here.
+            // Only looked at: whether there is a world here.  A look that
+            // fails is that file's error, as an open that fails is.
             const EntryStatus status = entry_status_at(handle, name_in_folder(world.host_path[kind]));
+            if (status.error != 0) {
+                result = report_unreadable_file(reader, world_file_table[kind].path, std::strerror(status.error));
+            }
             world.missing[kind] = status.kind == EntryKind::missing;
             if (open_to_all < 0 && status.kind == EntryKind::regular && open_to_others(folder_status.mode, status.mode)) {
                 open_to_all = kind;
@@ -171,7 +211,7 @@ void print_no_world(const WorldReader& reader) {
 int32_t read_sector_records(int handle, SectorRecord (&sectors)[sector_count]) {
     long got = 0;
     if (handle >= 0) {
-        file_seek(handle, 0, SeekFrom::start);
+        if (file_seek(handle, 0, SeekFrom::start) < 0) return -1;
         got = file_read(handle, sectors, sizeof sectors);
         if (got < 0) return -1;
     }
@@ -210,7 +250,9 @@ int32_t first_unknown_designation(const SectorRecord* sectors, int32_t records) 
 
 WorldReading open_world(const WorldReader& reader, const bool* wanted, OpenWorld& world) {
     reset(world);
-    const std::string folder = dos_path_to_host(world_folder_path);
+    int lookup_error = 0;
+    const std::string folder = dos_path_to_host(world_folder_path, lookup_error);
+    if (lookup_error != 0) return report_unreadable_file(reader, world_folder_path, std::strerror(lookup_error));
     // A reader installed setgid to the kit's group holds the group across
     // the opens alone, and only for a folder of the group's that others may
     // not write into: in anyone else's, a player's own for one, it would
@@ -221,10 +263,11 @@ WorldReading open_world(const WorldReader& reader, const bool* wanted, OpenWorld
     const bool with_group = take_program_group();
     const int handle = folder_open(folder);
     const int error = file_last_error();
-    if (with_group && !folder_of_the_group(handle)) set_program_group_aside();
+    const bool holds_group = with_group && folder_of_the_group(handle);
+    if (with_group && !holds_group) set_program_group_aside();
     WorldReading result = WorldReading::done;
     if (handle >= 0) {
-        result = open_world_files(reader, wanted, folder, handle, world);
+        result = open_world_files(reader, wanted, folder, handle, holds_group, world);
         file_close(handle);
     } else if (error != ENOENT) {
         result = report_unreadable_file(reader, world_folder_path, std::strerror(error));
@@ -260,8 +303,7 @@ WorldReading load_nations(const WorldReader& reader, const OpenWorld& world, Nat
     const int handle = world.handle[nation_world_file];
     long got = 0;
     if (handle >= 0) {
-        file_seek(handle, 0, SeekFrom::start);
-        got = file_read(handle, nations, sizeof nations);
+        got = file_seek(handle, 0, SeekFrom::start) < 0 ? -1 : file_read(handle, nations, sizeof nations);
         if (got < 0) return report_unreadable_file(reader, nation_file_path, std::strerror(file_last_error()));
     }
     if (got == static_cast<long>(sizeof nations)) return WorldReading::done;
@@ -341,12 +383,18 @@ void start_world_stream(int handle, int kind, WorldStream& stream) {
     stream.unit = world_file_table[kind].record_size > 0 ? world_file_table[kind].record_size : 1;
     stream.next_record = 0;
     stream.ended = stream.handle < 0;
-    if (stream.handle >= 0) file_seek(stream.handle, 0, SeekFrom::start);
+    // A file read from where an earlier reading left it would be read short:
+    // a seek that fails is the file's error, said at the first block.
+    stream.seek_error = stream.handle >= 0 && file_seek(stream.handle, 0, SeekFrom::start) < 0 ? file_last_error() : 0;
 }
 
 WorldReading next_world_block(const WorldReader& reader, WorldStream& stream, WorldBlock& block) {
     block = {stream.chunk, stream.next_record, 0, 0, true};
     if (stream.ended) return WorldReading::done;
+    if (stream.seek_error != 0) {
+        stream.ended = true;
+        return report_unreadable_file(reader, world_file_table[stream.kind].path, std::strerror(stream.seek_error));
+    }
     // Whole records only, so that a block never ends inside one while the file goes on.
     const std::size_t room = world_chunk_size - world_chunk_size % stream.unit;
     const long got = file_read(stream.handle, stream.chunk, room);

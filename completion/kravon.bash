@@ -11,7 +11,8 @@
 #   krvcre   its options (-s=FILE, -trace, -cream, -debug, -S -M -L -V -P -I
 #            with their value attached), and after -s= a file name
 #   krvprt   a country number, 0 to 7
-#   krvmap   its options; after -o a picture's name (.png), after -z 1 to 32;
+#   krvmap   its options; after -o a picture's or a page's name (.png, .html,
+#            .htm), after -z 1 to 32;
 #            a country number, or with -t the trial worlds' sector files: the
 #            files of exactly a sector file's size
 #   krvdump  --secrets and one part: nations sectors ships news telegrams all
@@ -55,7 +56,7 @@ _krv_reply_files() {
 
 _krv_any_file() { true; }
 _krv_json_file() { [[ ${1,,} == *.json ]]; }
-_krv_picture_file() { [[ ${1,,} == *.png ]]; }
+_krv_picture_file() { [[ ${1,,} == *.png || ${1,,} == *.html || ${1,,} == *.htm ]]; }
 _krv_sector_file() {
     local size
     size=$(stat -L -c %s -- "$1" 2>/dev/null) && [[ $size == "$_krv_sector_file_size" ]]
@@ -95,7 +96,7 @@ _krv_printout() {
 
 # krvmap: the words before the current one, read as krvmap's getopt reads
 # them: a group of letters (-wt), -o and -z with the value attached or as the
-# next word, "--" ending the options.
+# next word, --html a word of its own, "--" ending the options.
 _krv_map() {
     local current=${COMP_WORDS[COMP_CWORD]}
     local trial=0 ended=0 wanted_value= i=1 k word letter
@@ -108,6 +109,10 @@ _krv_map() {
         fi
         if [[ $word == -- ]]; then
             ended=1
+            ((i++))
+            continue
+        fi
+        if [[ $word == --* ]]; then
             ((i++))
             continue
         fi
@@ -136,7 +141,7 @@ _krv_map() {
         return
     fi
     if ((!ended)) && [[ $current == -* ]]; then
-        _krv_reply_words "-w -o -z -t -- --help --version" "$current"
+        _krv_reply_words "-w -o -z -t --html -- --help --version" "$current"
     elif ((trial)); then
         _krv_reply_files "$current" _krv_sector_file
     else

@@ -10,6 +10,7 @@
 
 #include <kit/shown_text.h>
 #include <kravon/console_input.h>
+#include <platform/keyboard.h>
 #include <platform/streams.h>
 #include "creation.h"
 #include <kravon/tables.h>
@@ -31,6 +32,25 @@ void warn_cut_text(const char* what, int kept, const char* text) {
 // written in one piece once the last record is known.
 NationRecord nation_file_records[country_count];
 
+// An answer is whole when its reader ended it as it ends a line or a
+// password (a line end, Enter, a full field), or when input ended after some
+// of it had arrived, as the last line of a text file may end without its
+// line feed (printf 'Isle\nKeeper\ntide5').  Input that ends before an
+// answer began, or that cannot be read, fails the creation at that
+// question: no world is made with a name or a password that nobody gave.
+int answer_given(int16_t taken) {
+    const int error = keyboard_read_error();
+    if (!keyboard_met_end() || (error == 0 && taken > 0)) return exit_done;
+    end_key_input();
+    std::fputs("\n", stdout);  // the question's line ends
+    if (error != 0) {
+        std::fprintf(stderr, "krvcre: cannot read the answers: %s; nothing was changed\n", std::strerror(error));
+    } else {
+        std::fputs("krvcre: the input ended before the three answers were given; nothing was changed\n", stderr);
+    }
+    return exit_refused;
+}
+
 }  // namespace
 
 int create_country_0(Creation& creation) {
@@ -45,13 +65,16 @@ int create_country_0(Creation& creation) {
     bool password_cut = false;
     std::fputs("Name for Country 0? ", stdout);
     stream_output_error(stdout);  // the first failure is kept for the final check
-    input_line(country.name, name_size, name_cut);
+    const int16_t name_taken = input_line(country.name, name_size, name_cut);
+    if (const int status = answer_given(name_taken); status != exit_done) return status;
     std::fputs("Representative's name? ", stdout);
     stream_output_error(stdout);  // the first failure is kept for the final check
-    input_line(country.representative, representative_size, representative_cut);
+    const int16_t representative_taken = input_line(country.representative, representative_size, representative_cut);
+    if (const int status = answer_given(representative_taken); status != exit_done) return status;
     std::fputs("Enter password: ", stdout);
     stream_output_error(stdout);  // the first failure is kept for the final check
-    input_password(country.password, password_size, password_cut);
+    const int16_t password_taken = input_password(country.password, password_size, password_cut);
+    if (const int status = answer_given(password_taken); status != exit_done) return status;
     // The last key of the dialogue: the terrain passes run with the terminal as it was.
     end_key_input();
 

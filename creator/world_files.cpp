@@ -43,8 +43,20 @@ int creation_status(const ChangeResult& result) {
         case Change::folder_unusable:
             std::printf("krvcre: cannot lock %s: %s\n", world_folder_path, result.reason.c_str());
             return exit_refused;
+        case Change::folder_unreadable:
+            std::printf("krvcre: cannot read %s: %s\n", world_folder_path, result.reason.c_str());
+            return exit_refused;
+        case Change::recovery_stopped: return exit_refused;  // its line is printed
         case Change::file_unusable: return say_failure("Creation of %s failed.\n", result.shown_name, result.reason);
         case Change::write_failed: return say_failure("Write to %s failed.\n", result.shown_name, result.reason);
+        case Change::left_to_finish:
+            say_failure("Write to %s failed.\n", result.shown_name, result.reason);
+            std::printf("krvcre: the moves could not be taken back; the next program of the kit that opens the "
+                        "world finishes the new one\n");
+            return exit_refused;
+        case Change::done_with_leftover:
+            warn_about_leftover(creator_program_info.name, result);
+            return exit_done;
     }
     return exit_refused;
 }
@@ -66,7 +78,7 @@ int check_console_output() {
 }  // namespace
 
 int open_world_folder(const Creation& creation) {
-    const int status = creation_status(begin_world_change());
+    const int status = creation_status(begin_world_change(creator_program_info.name));
     if (status != exit_done) return status;
     if (creation.cream_flag != 0 && !any_world_file_listed()) {
         std::fprintf(stderr, "krvcre: there was no world in %s to replace; a new one is made\n", world_folder_path);
@@ -84,7 +96,7 @@ int make_trial_file(const Creation& creation) {
     const int status =
         creation_status(examine_replaced_name(path, entry_status(path), creation.cream_flag == 0, mode));
     if (status != exit_done) return status;
-    trial_handle = staging_create_beside(path, mode);
+    trial_handle = staging_create_beside(path, mode, creator_program_info.name);
     if (trial_handle < 0) return say_failure("Creation of %s failed.\n", path, std::strerror(file_last_error()));
     return exit_done;
 }

@@ -138,7 +138,7 @@ const RecordTable& record_table(RecordKind kind) { return tables[static_cast<int
 int find_record_field(const RecordTable& table, const char* name, std::size_t length, int after) {
     const auto is = [&](int i) {
         const char* field = table.fields[i].name;
-        return std::strlen(field) == length && std::memcmp(field, name, length) == 0;
+        return std::strncmp(field, name, length) == 0 && field[length] == '\0';
     };
     // From the one after `after` on, then from the start: members left out
     // (the ones written only when needed) cost a step each.

@@ -42,7 +42,9 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
     std::map<std::string, std::string> files;
     const int data = folder_open(folder + "/DATA");
     if (data < 0) return files;
-    for (const std::string& name : folder_entries(data)) {
+    std::vector<std::string> names;
+    if (folder_entries(data, names) != 0) std::abort();
+    for (const std::string& name : names) {
         // The making lock's file is made at the first change and stays: it means nothing.
         if (name == making_lock_name) continue;
         std::FILE* file = std::fopen((folder + "/DATA/" + name).c_str(), "rb");
@@ -100,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (chdir(folder.c_str()) != 0) std::abort();
     const auto before = snapshot(folder);
 
-    if (begin_world_change().change != Change::done) std::abort();
+    if (begin_world_change("krvload").change != Change::done) std::abort();
     const bool world_here = world_file_listed(nation_world_file) || world_file_listed(sector_world_file);
     if (world_here && !read_old_nations(old_nations)) std::abort();
     start_document_input(input, "fuzz", data + 1, size - 1);

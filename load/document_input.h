@@ -1,135 +1,104 @@
-// The document as the JSON parser reads it: a file or standard input taken
-// a chunk at a time, so that memory stays one chunk however long the
-// document is, and counted as it goes, so that every message can name the
-// line and column of the value it is about.
+// The document as the reader takes it: a file or standard input read a
+// chunk at a time, so that memory stays a chunk or two however long the
+// document is.
 //
-// The parser does not say where a value began, so the counting follows the
-// document's tokens itself, as far as that needs: inside or outside a
-// string, and where the latest value outside one began.  A value is reported
-// after the parser has read it (a number with the character after it), so
-// the start of the latest value is what a message names.
+// A place in the document is its byte offset.  The reader marks places as
+// it goes (where the latest value began, the latest { } [ ] , :), which
+// costs nothing; a place's line and column are worked out only when a
+// message names it, by counting the lines up to it once.  The lines of the
+// bytes that have gone by are counted as they leave the buffer, a chunk at a
+// time, so that only the bytes still held are counted for a message:
+//
+//     offset:  0 1 2 3 4 5 6 7 8 9
+//     bytes:   { \n " a " : 1 , \n ]
+//     the place 6 (the 1) is line 2, column 5: one line feed before it, and
+//     four characters (" a " :) between that line feed and it.
+//
+// A column counts characters, not bytes: a UTF-8 continuation byte stands
+// with the character it continues.
+//
+// What a message may name must still be held: the reader holds the token it
+// is reading, and the caller holds more with keep_document_from (the start
+// of the record whose members it checks at the record's end).  Memory then
+// grows only with the longest token or kept stretch, never with the
+// document.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
+#include <memory>
 #include <string>
+
+// A byte offset in the document, from 0.
+using DocumentPlace = int64_t;
+constexpr DocumentPlace no_document_place = -1;
 
 struct DocumentPosition {
     int64_t line;
     int64_t column;  // in characters (UTF-8 code points), from 1
 };
 
-constexpr std::size_t document_chunk_size = 64 * 1024;
+// The counting of lines and columns, up to some byte: where the last
+// character before it stood, and where the next one stands.
+struct DocumentCount {
+    DocumentPosition last;
+    DocumentPosition next;
+};
 
-// Where the counting stands: outside any value, inside a number or a
-// literal, inside a string, or right after a backslash in one.
-enum class DocumentMode : uint8_t { outside, bare, string, escape };
+constexpr std::size_t document_chunk_size = 64 * 1024;
 
 struct DocumentInput {
     std::string name;  // as messages name it: the path given, or "-"
-    int handle;
-    int error;  // the error number of a failed read, else 0
-    const unsigned char* bytes;  // the chunk, or a document in memory (tests, fuzz targets)
+    int handle;        // -1: the document is in memory
+    int error;         // the error number of a failed read, else 0
+    // A document in memory (tests, fuzz targets), read a piece at a time as
+    // a file would be.
+    const unsigned char* memory;
+    std::size_t memory_size;
+    std::size_t memory_read;
+    std::size_t piece;  // the most one read takes
+    bool ended;
+
+    // The bytes held: bytes[0] is the document's byte buffer_place, and
+    // bytes[at] the next one the reader takes; bytes[end] is past the last
+    // one read.
+    std::unique_ptr<unsigned char[]> buffer;
+    std::size_t capacity;
+    unsigned char* bytes;
     std::size_t at;
     std::size_t end;
-    bool ended;
-    DocumentMode mode;
-    DocumentPosition next;         // where the next character stands
-    DocumentPosition last;         // where the last character read stood
-    DocumentPosition value_start;  // where the latest value (or member name) began
-    DocumentPosition structure;    // the latest of { } [ ] , :
-    unsigned char chunk[document_chunk_size];
+    DocumentPlace buffer_place;
+    DocumentCount counted;  // up to bytes[0]
+
+    DocumentPlace kept;         // the earliest place the caller may still name, or no_document_place
+    DocumentPlace reader_kept;  // the reader's own: where the library would take up the document after an error
+
+    // Marked by the reader.
+    DocumentPlace value_start;  // where the latest value (or member name) other than { and [ began
+    DocumentPlace structure;    // the latest of { } [ ] , :
 };
 
-// From the start of an open handle, or of bytes in memory (handle -1).
+// From the start of an open handle, or of bytes in memory (handle -1),
+// taken at most `piece` bytes at a time.
 void start_document_input(DocumentInput& input, const std::string& name, int handle);
-void start_document_input(DocumentInput& input, const std::string& name, const void* bytes, std::size_t count);
+void start_document_input(DocumentInput& input, const std::string& name, const void* bytes, std::size_t count,
+                          std::size_t piece = document_chunk_size);
 
-// Whether a character is there to read, reading the next chunk if need be.
-bool read_document_chunk(DocumentInput& input);
-inline bool document_has_more(DocumentInput& input) { return input.at < input.end || read_document_chunk(input); }
+// Reads more of the document behind what is held, holding on to everything
+// from bytes[hold] on (and from the kept places); the bytes before that may
+// go, and then every index into bytes moves by as many: hold and input.at
+// are moved here, whatever comes of the read.  False when nothing more
+// could be read: the document is over, or a read failed (input.error).
+bool read_more_document(DocumentInput& input, std::size_t& hold);
 
-// What a character is to the counting.
-enum DocumentCharacter : uint8_t { plain_character, quote_character, backslash_character, structure_character,
-                                   blank_character, line_feed_character, continuation_byte };
-
-struct DocumentCharacters {
-    DocumentCharacter of[256];
-};
-constexpr DocumentCharacters make_document_characters() {
-    DocumentCharacters table{};
-    for (int c = 0; c < 256; ++c) {
-        table.of[c] = (c & 0xC0) == 0x80 ? continuation_byte : plain_character;
-    }
-    table.of[static_cast<unsigned char>('"')] = quote_character;
-    table.of[static_cast<unsigned char>('\\')] = backslash_character;
-    for (char c : {'{', '}', '[', ']', ',', ':'}) table.of[static_cast<unsigned char>(c)] = structure_character;
-    for (char c : {' ', '\t', '\r'}) table.of[static_cast<unsigned char>(c)] = blank_character;
-    table.of[static_cast<unsigned char>('\n')] = line_feed_character;
-    return table;
-}
-inline constexpr DocumentCharacters document_characters = make_document_characters();
-
-// Takes the character the parser has just looked at, and counts it.
-inline void take_document_character(DocumentInput& input) {
-    const DocumentCharacter kind = document_characters.of[input.bytes[input.at++]];
-    // A continuation byte is part of the character before it.
-    if (kind == continuation_byte) return;
-    input.last = input.next;
-    if (kind == line_feed_character) {
-        ++input.next.line;
-        input.next.column = 1;
-    } else {
-        ++input.next.column;
-    }
-    switch (input.mode) {
-        case DocumentMode::string:
-            if (kind == backslash_character) input.mode = DocumentMode::escape;
-            if (kind == quote_character) input.mode = DocumentMode::outside;
-            return;
-        case DocumentMode::escape: input.mode = DocumentMode::string; return;
-        case DocumentMode::outside:
-        case DocumentMode::bare:
-            switch (kind) {
-                case quote_character:
-                    input.mode = DocumentMode::string;
-                    input.value_start = input.last;
-                    return;
-                case structure_character:
-                    input.mode = DocumentMode::outside;
-                    input.structure = input.last;
-                    return;
-                case blank_character:
-                case line_feed_character: input.mode = DocumentMode::outside; return;
-                default:
-                    if (input.mode == DocumentMode::outside) input.value_start = input.last;
-                    input.mode = DocumentMode::bare;
-                    return;
-            }
-    }
+inline DocumentPlace document_place(const DocumentInput& input, std::size_t index) {
+    return input.buffer_place + static_cast<DocumentPlace>(index);
 }
 
-// The iterator pair the parser reads through: begin is the input, end is
-// the one with no input.
-struct DocumentIterator {
-    using iterator_category = std::input_iterator_tag;
-    using value_type = char;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const char*;
-    using reference = char;
+// The caller may name places from `place` on (no_document_place: none but
+// what the reader holds).
+inline void keep_document_from(DocumentInput& input, DocumentPlace place) { input.kept = place; }
 
-    DocumentInput* input;
-
-    char operator*() const { return static_cast<char>(input->bytes[input->at]); }
-    DocumentIterator& operator++() {
-        take_document_character(*input);
-        return *this;
-    }
-    // Only ever held against the end: equal once the input has ended.
-    bool operator==(const DocumentIterator& other) const {
-        const bool here = input != nullptr && document_has_more(*input);
-        const bool there = other.input != nullptr && document_has_more(*other.input);
-        return here == there;
-    }
-};
+// The line and column of the character at a place that is still held: the
+// byte's own, or for a continuation byte the character it belongs to.
+DocumentPosition document_position(const DocumentInput& input, DocumentPlace place);

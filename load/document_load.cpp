@@ -1,5 +1,5 @@
-// Reading a document: the JSON library's SAX parser hands over one value at
-// a time, and a stack of places says what the value must be there.  Records
+// Reading a document: the JSON reader (document_reader.h) hands over one
+// value at a time, and a stack of places says what the value must be there.  Records
 // are built in one buffer by the record tables that krvdump writes from
 // (record_fields.h) and written out at the end of their object, once their
 // members are checked against each other; nothing of the document is kept
@@ -23,23 +23,16 @@
 #include <kravon/tables.h>
 #include <kravon/world_reading.h>
 
+#include "document_reader.h"
 #include "record_json.h"
 
 namespace {
 
 using ParsedJson = nlohmann::json;
 
-// What the parser handed over.
-enum class Got { integer, floating, string, boolean, null, object, array };
-
-struct Value {
-    Got got;
-    bool beyond_int64;  // an integer too large for int64 (seen as a float by the parser)
-    int64_t integer;
-    double number;
-    const std::string* text;  // a string's bytes, or a float's text as written
-    bool boolean;
-};
+// What the reader handed over.
+using Got = JsonGot;
+using Value = JsonValue;
 
 enum Member {
     member_world,
@@ -66,9 +59,11 @@ enum class Place { top, document, world, files, file_entry, records, record, byt
 
 struct Frame {
     Place place;
-    std::string key;  // objects: the member being read
-    int64_t index;    // arrays: the item being read, -1 before the first; skipped: the depth
-    DocumentPosition start;
+    std::string key;  // objects: the member being read (a record: an unknown one)
+    // arrays: the item being read, -1 before the first; skipped: the depth;
+    // a record: the field of the member being read, -1 for none
+    int64_t index;
+    DocumentPlace start;
     int kind;  // file_entry: the file; records, record: the RecordKind; byte_list: the field
 };
 
@@ -91,8 +86,8 @@ struct RecordState {
     // kind without them), found once for the record's table.
     int designation_name_field;
     int designation_number_field;
-    DocumentPosition start;
-    DocumentPosition field_at[most_fields];
+    DocumentPlace start;
+    DocumentPlace field_at[most_fields];
     std::string text[most_fields];  // the people's members and the hex members as given
     bool null_given[most_fields];
     bool truth[most_fields];
@@ -108,8 +103,8 @@ struct TelegramState {
     bool text_given;
     int64_t text_bytes;
     std::string held_text;  // a text given before its country
-    DocumentPosition start;
-    DocumentPosition size_at;
+    DocumentPlace start;
+    DocumentPlace size_at;
 };
 
 // A file whose records name their own places (the nations by number, the
@@ -255,7 +250,7 @@ struct Loader {
         if (setting.old_nations != nullptr) {
             for (int n = 0; n < country_count; ++n) names[n] = field_text(setting.old_nations[n].name, sizeof(NationRecord::name), nullptr);
         }
-        frames.push_back({Place::top, "", -1, {1, 1}, 0});
+        frames.push_back({Place::top, "", -1, 0, 0});
     }
 
     // ---- messages ----------------------------------------------------------
@@ -267,9 +262,17 @@ struct Loader {
             const Frame& frame = frames[i];
             switch (frame.place) {
                 case Place::document: case Place::world: case Place::files: case Place::file_entry:
-                case Place::record: case Place::telegram:
+                case Place::telegram:
                     if (!frame.key.empty()) text += (text.empty() ? "" : ".") + frame.key;
                     break;
+                case Place::record: {
+                    // A known member by its field's name, an unknown one by its own.
+                    const std::string member = !frame.key.empty() ? frame.key
+                                               : frame.index >= 0 ? record.table->fields[frame.index].name
+                                                                  : "";
+                    if (!member.empty()) text += (text.empty() ? "" : ".") + member;
+                    break;
+                }
                 case Place::records: case Place::byte_list: case Place::telegrams: case Place::log: case Place::lf_lines:
                     if (frame.index >= 0) text += "[" + std::to_string(frame.index) + "]";
                     break;
@@ -282,9 +285,10 @@ struct Loader {
     std::string here() const { return path(frames.size()); }
 
     // One error line; at the tenth the reading stops.
-    void error(const DocumentPosition& at, const std::string& where, const std::string& message) {
+    void error(DocumentPlace place, const std::string& where, const std::string& message) {
         if (stopped) return;
         ++outcome.errors;
+        const DocumentPosition at = document_position(input, place);
         std::fprintf(setting.messages, "%s: %s:%lld:%lld: %s%s%s\n", setting.program, input.name.c_str(),
                      static_cast<long long>(at.line), static_cast<long long>(at.column), where.c_str(),
                      where.empty() ? "" : ": ", message.c_str());
@@ -415,7 +419,9 @@ struct Loader {
             case Place::telegrams:
                 ++frame.index;
                 if (value.got == Got::object) {
-                    telegram = TelegramState{-1, -1, false, false, 0, "", input.structure, {0, 0}};
+                    telegram = TelegramState{-1, -1, false, false, 0, "", input.structure, 0};
+                    // A telegram's places are named at its end.
+                    keep_document_from(input, input.structure);
                     frames.push_back({Place::telegram, "", -1, input.structure, 0});
                 } else {
                     wrong(value, "an object");
@@ -431,14 +437,17 @@ struct Loader {
         return !stopped;
     }
 
-    bool key(const std::string& name) {
+    bool key(std::string_view name) {
         if (stopped) return false;
         Frame& frame = frames.back();
-        frame.key = name;
-        if (frame.place == Place::skipped) return true;
+        frame.key.clear();
         if (frame.place == Place::record) {
+            // A record's member is named by its field, which the path takes
+            // from the table: its name is copied only when it is unknown.
             const int field = find_record_field(*record.table, name.data(), name.size(), record.last_field);
+            frame.index = field;
             if (field < 0) {
+                frame.key.append(name);
                 unknown_member();
                 return !stopped;
             }
@@ -447,7 +456,10 @@ struct Loader {
             }
             record.last_field = field;
             record.field_at[field] = input.value_start;
+            return !stopped;
         }
+        // (An append to the emptied key, which costs far less than an assignment.)
+        frame.key.append(name);
         return !stopped;
     }
 
@@ -614,6 +626,8 @@ struct Loader {
             }
         }
         record.start = input.structure;
+        // The members' places are named at the record's end.
+        keep_document_from(input, record.start);
         record.cut_off = -1;
         for (int i = 0; i < record.table->field_count; ++i) {
             record.null_given[i] = false;
@@ -839,9 +853,9 @@ struct Loader {
 
     void check_name(int index, int64_t number, const char* table_name, bool in_table, const char* name) {
         if (!given(index) || bad(record.table->fields[index])) return;
-        const std::string shown_given = record.null_given[index] ? "null" : json_quoted(record.text[index]);
         const bool agrees = in_table ? !record.null_given[index] && record.text[index] == name : record.null_given[index];
         if (agrees) return;
+        const std::string shown_given = record.null_given[index] ? "null" : json_quoted(record.text[index]);
         record_error(index, shown_given + " does not match " + table_name + " " + std::to_string(number) + " (" +
                                 (in_table ? name : "not in the table") + ")");
     }
@@ -907,6 +921,8 @@ struct Loader {
 
     void end_record() {
         frames.back().key.clear();
+        frames.back().index = -1;
+        keep_document_from(input, no_document_place);
         const RecordTable& table = *record.table;
         // Every member that is missing, in one line.
         std::string missing;
@@ -1154,6 +1170,7 @@ struct Loader {
             if (telegram.text_bytes > 0) error(telegram.start, where + ".missing", "true, but the text is not empty");
             shape[telegram_world_file(static_cast<int16_t>(telegram.country))].missing = true;
         }
+        keep_document_from(input, no_document_place);
     }
 
     // ---- the log ----------------------------------------------------------
@@ -1260,7 +1277,7 @@ struct Loader {
     }
 
     void end_document() {
-        const DocumentPosition at = input.structure;
+        const DocumentPlace at = input.structure;
         if ((!lf_lines.empty() || last_line_without_end) && !member_seen[member_log]) {
             error(at, lf_lines.empty() ? "log_last_line_without_end" : "log_lf_lines", "given without the log");
         }
@@ -1298,69 +1315,14 @@ struct Loader {
     }
 };
 
-// The SAX interface of the JSON library, handed on to the loader.
+// The reader's events, handed on to the loader.
 struct Events {
     Loader& loader;
 
-    Value scalar(Got got) { return Value{got, false, 0, 0.0, nullptr, false}; }
-
-    bool null() { return loader.value(scalar(Got::null)); }
-    bool boolean(bool b) {
-        Value v = scalar(Got::boolean);
-        v.boolean = b;
-        return loader.value(v);
-    }
-    bool number_integer(ParsedJson::number_integer_t n) {
-        Value v = scalar(Got::integer);
-        v.integer = n;
-        return loader.value(v);
-    }
-    bool number_unsigned(ParsedJson::number_unsigned_t n) {
-        Value v = scalar(Got::integer);
-        if (n > static_cast<uint64_t>(INT64_MAX)) {
-            // Shown as it was written, as a float's text is.
-            static std::string text;
-            text = std::to_string(n);
-            v.got = Got::floating;
-            v.beyond_int64 = true;
-            v.number = static_cast<double>(n);
-            v.text = &text;
-        } else {
-            v.integer = static_cast<int64_t>(n);
-        }
-        return loader.value(v);
-    }
-    bool number_float(ParsedJson::number_float_t x, const std::string& s) {
-        Value v = scalar(Got::floating);
-        v.number = x;
-        v.text = &s;
-        // An integer too large for the parser's integers comes as a float.
-        v.beyond_int64 = s.find_first_of(".eE") == std::string::npos;
-        return loader.value(v);
-    }
-    bool string(std::string& s) {
-        Value v = scalar(Got::string);
-        v.text = &s;
-        return loader.value(v);
-    }
-    bool binary(ParsedJson::binary_t&) { return true; }
-    bool start_object(std::size_t) { return loader.value(scalar(Got::object)); }
-    bool key(std::string& s) { return loader.key(s); }
-    bool end_object() { return loader.end_container(); }
-    bool start_array(std::size_t) { return loader.value(scalar(Got::array)); }
-    bool end_array() { return loader.end_container(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
-        if (loader.input.error != 0 || loader.stopped) return false;
-        // The library's words without its own prefix and position.
-        std::string words = e.what();
-        const std::size_t column = words.find("column ");
-        const std::size_t colon = column == std::string::npos ? std::string::npos : words.find(": ", column);
-        if (colon != std::string::npos) words = words.substr(colon + 2);
-        const std::size_t bracket = words.find("] ");
-        if (words.rfind("[json.exception", 0) == 0 && bracket != std::string::npos) words = words.substr(bracket + 2);
-        loader.error(loader.input.last, "", words);
-        return false;
-    }
+    bool value(const Value& value) { return loader.value(value); }
+    bool key(std::string_view name) { return loader.key(name); }
+    bool end_container() { return loader.end_container(); }
+    void syntax_error(DocumentPlace place, const std::string& words) { loader.error(place, "", words); }
 };
 
 }  // namespace
@@ -1369,7 +1331,7 @@ LoadOutcome load_document(DocumentInput& input, const LoadSetting& setting, Load
     const auto loader_memory = std::make_unique<Loader>(input, setting, files);
     Loader& loader = *loader_memory;
     Events events{loader};
-    ParsedJson::sax_parse(DocumentIterator{&input}, DocumentIterator{nullptr}, &events, ParsedJson::input_format_t::json, true);
+    read_document(input, events);
     loader.outcome.input_failed = input.error != 0;
     if (loader.outcome.errors == 0 && !loader.outcome.input_failed && !loader.outcome.write_failed) {
         // Every file the document gives is made, even when it stays empty;

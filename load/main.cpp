@@ -92,6 +92,10 @@ int change_status(const ChangeResult& result) {
         case Change::folder_unusable:
             std::fprintf(stderr, "krvload: cannot lock %s: %s\n", world_folder_path, result.reason.c_str());
             return exit_refused;
+        case Change::folder_unreadable:
+            std::fprintf(stderr, "krvload: cannot read %s: %s\n", world_folder_path, result.reason.c_str());
+            return exit_refused;
+        case Change::recovery_stopped: return exit_refused;  // its line is printed
         case Change::file_unusable:
             std::fprintf(stderr, "krvload: cannot make %s: %s; nothing was changed\n", result.shown_name.c_str(),
                          result.reason.c_str());
@@ -100,6 +104,15 @@ int change_status(const ChangeResult& result) {
             std::fprintf(stderr, "krvload: cannot write %s: %s; nothing was changed\n", result.shown_name.c_str(),
                          result.reason.c_str());
             return exit_refused;
+        case Change::left_to_finish:
+            std::fprintf(stderr,
+                         "krvload: cannot write %s: %s; the moves could not be taken back, and the next program of "
+                         "the kit that opens the world finishes the new one\n",
+                         result.shown_name.c_str(), result.reason.c_str());
+            return exit_refused;
+        case Change::done_with_leftover:
+            warn_about_leftover(load_program_info.name, result);
+            return exit_done;
     }
     return exit_refused;
 }
@@ -121,7 +134,7 @@ int run_load(const LoadRequest& request) {
     const int handle = open_document(request);
     if (handle < 0) return exit_refused;
 
-    int status = change_status(begin_world_change());
+    int status = change_status(begin_world_change(load_program_info.name));
     if (status != exit_done) return status;
     const bool world_here = world_file_listed(nation_world_file) || world_file_listed(sector_world_file);
     if (world_here && !request.replace) {

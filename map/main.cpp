@@ -1,11 +1,13 @@
-// KRVMAP, the map utility: a PNG picture of the world as one country sees it.
+// KRVMAP, the map utility: a PNG picture of the world as one country sees it,
+// or a page to explore it in a browser.
 //
 // The country is chosen exactly as krvprt chooses it, with the same texts and
 // statuses, and the picture shows exactly what that country's printout map
-// shows.  Every text goes to standard error, because standard output may
-// carry the picture itself (-o -).  The picture is written under a temporary
-// name and renamed into place when complete, so a failed or refused run
-// leaves no half picture behind.  No data file is ever written.
+// shows; the page what its whole printout holds (world_page.h).  Every text
+// goes to standard error, because standard output may carry the picture
+// itself (-o -).  The picture is written under a temporary name and renamed
+// into place when complete, so a failed or refused run leaves no half
+// picture behind.  No data file is ever written.
 //
 // With -t it draws trial worlds instead, sector files that "krvcre N
 // -s=FILE" wrote: one as the deity's picture of a world with those sectors,
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include <kit/output_buffer.h>
 #include <kit/program_info.h>
 #include <kravon/country_choice.h>
 #include <kravon/record_access.h>
@@ -36,6 +39,7 @@
 #include "options.h"
 #include "picture.h"
 #include "png_file.h"
+#include "world_page.h"
 
 namespace {
 
@@ -50,12 +54,18 @@ constexpr char temporary_stem[] = "krvmap";
 const ProgramInfo map_program_info = {
     "krvmap",
     "Usage: krvmap [-w] [-o FILE.png] [-z PIXELS] [country]\n"
+    "       krvmap [-w] -o FILE.html [-z PIXELS] [country]\n"
     "       krvmap -t [-w] [-o FILE.png] [-z PIXELS] FILE...\n"
     "       krvmap --help | --version\n"
     "Draws what one country of the world in DATA/ below the current directory\n"
-    "sees as a PNG picture, or trial worlds made by krvcre N -s=FILE.\n"
-    "\t-o FILE.png\twhere the picture goes (default krvmap.png; - for standard output)\n"
-    "\t-z PIXELS\tthe side of one sector's square, 1 to 32 (default 8, 2 on a contact sheet)\n"
+    "sees as a PNG picture or as a page to explore in a browser, or trial\n"
+    "worlds made by krvcre N -s=FILE.\n"
+    "\t-o FILE.png\twhere the picture goes (default krvmap.png; - for standard output);\n"
+    "\t\t\ta name ending in .html or .htm gets the page of the country's map,\n"
+    "\t\t\tcensus and ships\n"
+    "\t--html\t\tthe page, whatever the name (default krvmap.html; -o - for standard output)\n"
+    "\t-z PIXELS\tthe side of one sector's square, 1 to 32 (default 8, 2 on a contact sheet;\n"
+    "\t\t\ton a page, the zoom it opens at instead of the largest that fits)\n"
     "\t-w\t\tthe owners' map: each sector whose owner the country knows in the owner's colour\n"
     "\t-t\t\tthe words are trial worlds' sector files: one is drawn as the deity sees it,\n"
     "\t\t\tseveral as a contact sheet of small maps with their land shares\n"
@@ -78,36 +88,51 @@ int refuse_output(const std::string& path, const ReplacingCheck& check) {
     return exit_output_unwritable;
 }
 
-// The name as the title and the legend show it: the field up to its zero,
-// and nothing for a slot that holds no country.
-std::string name_of(int16_t n) {
-    const NationRecord& nation = nation_array[n];
-    std::string name(nation.name, strnlen(nation.name, sizeof nation.name));
-    const char first = name.empty() ? '\0' : name[0];
-    const bool is_country = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || (first >= '0' && first <= '9');
-    if (!is_country) name.clear();
-    return name;
+// What a run writes: a picture, or a country's page with what it needs.
+struct PageJob {
+    const MapView* view;
+    const MapWorld* world;
+    PageWords words;
+};
+
+struct Drawing {
+    const Picture* picture;  // nullptr for a page
+    const PageJob* page;
+};
+
+// Writes the drawing to out: 0, the errno of a failed write, or -1 when the
+// page's ship file could not be read to its end (its line printed).
+int write_drawing(const Drawing& drawing, std::FILE* out) {
+    if (drawing.picture != nullptr) return write_png(*drawing.picture, out);
+    const PageJob& page = *drawing.page;
+    const PageWriting written = write_world_page(*page.view, page.world->sectors, page.world->ship_handle, page.words, out);
+    if (output_error() != 0) return output_error();
+    return written == PageWriting::done ? 0 : -1;
 }
 
-int write_to_standard_output(const Picture& picture) {
-    const int error = write_png(picture, stdout);
+int write_to_standard_output(const Drawing& drawing) {
+    const int error = write_drawing(drawing, stdout);
+    if (error < 0) return exit_record_unreadable;
     const int delivered = stream_output_error(stdout);
     const int failed = error != 0 ? error : delivered;
     // A reader that went away (krvmap -o - | head -c 100) ends the run as it
     // ends any other tool of the kit.
     if (failed == EPIPE) return exit_broken_pipe;
     if (failed != 0) {
-        std::fprintf(stderr, "krvmap: cannot write the picture to standard output: %s\n", std::strerror(failed));
+        std::fprintf(stderr, "krvmap: cannot write the %s to standard output: %s\n",
+                     drawing.picture != nullptr ? "picture" : "page", std::strerror(failed));
         return exit_standard_output;
     }
     return exit_done;
 }
 
-int write_to_file(const Picture& picture, const std::string& path) {
+// written: the bytes written, once they are.
+int write_to_file(const Drawing& drawing, const std::string& path, long& written) {
     ReplacingFile file;
     const ReplacingCheck begun = begin_replacing_file(path, temporary_stem, file);
     if (!begun.ok()) return refuse_output(path, begun);
-    int error = write_png(picture, file.stream);
+    int error = write_drawing(drawing, file.stream);
+    written = std::ftell(file.stream);
     // The whole picture under its temporary name, not yet in place.
     pause_point("picture written");
     if (error != 0) {
@@ -115,6 +140,7 @@ int write_to_file(const Picture& picture, const std::string& path) {
     } else {
         error = finish_replacing_file(file);
     }
+    if (error < 0) return exit_record_unreadable;
     if (error != 0) return refuse_output(path, {error, nullptr});
     return exit_done;
 }
@@ -129,23 +155,33 @@ void say_written(const std::string& path, const std::string& what, const std::st
     std::fprintf(stderr, "krvmap: wrote %s (%s, %s)\n", path.c_str(), what.c_str(), shown.c_str());
 }
 
-// shown: whom the picture shows, for the last line ("country 3").
-int write_picture(const Picture& picture, const std::string& output, const std::string& shown) {
+// shown: whom the drawing shows, for the last line ("country 3"), which
+// gives a picture's size in pixels and a page's in bytes.
+int write_output(const Drawing& drawing, const std::string& output, const std::string& shown) {
     // Whatever the picture is written into is the user's: never with the
     // kit's group, so that no picture lands where only the group may write.
     if (!give_up_group(map_program_info)) return exit_output_unwritable;
-    if (output == to_standard_output) return write_to_standard_output(picture);
-    const int status = write_to_file(picture, output);
-    if (status == exit_done) {
+    if (output == to_standard_output) return write_to_standard_output(drawing);
+    long written = 0;
+    const int status = write_to_file(drawing, output, written);
+    if (status != exit_done) return status;
+    if (drawing.picture != nullptr) {
+        const Picture& picture = *drawing.picture;
         say_written(output, std::to_string(picture.width) + " \u00d7 " + std::to_string(picture.height) + " pixels", shown);
+    } else {
+        say_written(output, "HTML page, " + std::to_string(written) + " bytes", shown);
     }
     return status;
 }
 
-// One country's picture: the choice, the view, the picture.
+int write_picture(const Picture& picture, const std::string& output, const std::string& shown) {
+    return write_output({&picture, nullptr}, output, shown);
+}
+
+// One country's picture or page: the choice, the view, the picture or page.
 int draw_country(const MapOptions& options, char* program) {
     static MapWorld world;
-    const WorldReading reading = read_map_world(world);
+    const WorldReading reading = read_map_world(world, options.page);
     // Nothing after the opens needs the kit's group, whatever they came to.
     if (!give_up_group(map_program_info) || reading != WorldReading::done) return exit_record_unreadable;
     std::vector<char*> choice_arguments = {program};
@@ -162,8 +198,17 @@ int draw_country(const MapOptions& options, char* program) {
     std::string names[country_count];
     const char* name_texts[country_count];
     for (int16_t n = 0; n < country_count; ++n) {
-        names[n] = name_of(n);
+        names[n] = country_name_of(n);
         name_texts[n] = names[n].c_str();
+    }
+    if (options.page) {
+        // The ship report's places are relative to the country's origin, as in its printout.
+        current_origin_x = nation_array[p].origin_x;
+        current_origin_y = nation_array[p].origin_y;
+        const PageJob page{&view, &world, {world.creation_number, names, options.owners, options.z}};
+        const int status = write_output({nullptr, &page}, options.output, "country " + std::to_string(p));
+        close_map_world(world);
+        return status;
     }
     static PictureMap map;
     LegendNeeds needs{};
@@ -216,7 +261,10 @@ int main(int argc, char** argv) {
     if (const std::string problem = read_map_options(argc, argv, options); !problem.empty()) return refuse_usage(map_program_info, problem);
     const bool picture_to_standard_output = options.output == to_standard_output;
     if (picture_to_standard_output && stream_is_terminal(stdout)) {
-        return refuse_usage(map_program_info, "will not write a PNG picture to a terminal: give -o FILE.png or redirect standard output");
+        return refuse_usage(map_program_info,
+                            options.page
+                                ? "will not write an HTML page to a terminal: give -o FILE.html or redirect standard output"
+                                : "will not write a PNG picture to a terminal: give -o FILE.png or redirect standard output");
     }
     if (!picture_to_standard_output) {
         if (const ReplacingCheck check = check_replacing_file(options.output); !check.ok()) {

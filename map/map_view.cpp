@@ -27,5 +27,10 @@ void compute_map_view(int16_t p, int16_t origin_x, int16_t origin_y, const Secto
         const SectorRecord& sector = sectors[frame.frame_records[cell]];
         view.designation[cell] = sector.designation;
         view.ring[cell] = view.shown[cell] != ' ' && knows_owner(p, sector.owner) ? sector.owner : no_ring;
+        view.record[cell] = frame.frame_records[cell];
     }
+}
+
+bool map_tells_of_country(int16_t p, int16_t n, const char* name) {
+    return p == 0 ? n != 0 && name[0] != '\0' : n == p;
 }

@@ -22,6 +22,8 @@ struct MapView {
     uint8_t designation[sector_count];
     // The country whose ring the cell gets, or no_ring.
     int16_t ring[sector_count];
+    // The absolute record number of the cell's sector.
+    int16_t record[sector_count];
 };
 
 // Fills view for country p with origin (origin_x, origin_y), from sectors
@@ -31,3 +33,9 @@ struct MapView {
 // country only its own sectors.
 void compute_map_view(int16_t p, int16_t origin_x, int16_t origin_y, const SectorRecord (&sectors)[sector_count],
                       MapView& view);
+
+// Whether a map of country p tells about country n, whose name (as the
+// legend shows it) is name: the deity's tells of every country but its own
+// (owner 0 is also what every unclaimed sector holds), a player's only of
+// itself.
+bool map_tells_of_country(int16_t p, int16_t n, const char* name);

@@ -12,6 +12,8 @@
 #include <kravon/record_access.h>
 #include <kravon/tables.h>
 
+#include "ship_lines.h"
+
 namespace {
 
 const WorldReader map_reader = {"krvmap", stderr, stderr};
@@ -64,18 +66,41 @@ WorldReading read_creation_number(const OpenWorld& opened, std::string& creation
 
 }  // namespace
 
-WorldReading read_map_world(MapWorld& world) {
+const WorldReader& map_world_reader() { return map_reader; }
+
+WorldReading read_map_world(MapWorld& world, bool ships) {
     bool wanted[world_file_count] = {};
     wanted[nation_world_file] = true;
     wanted[sector_world_file] = true;
+    wanted[ship_world_file] = ships;
     wanted[log_world_file] = true;
     OpenWorld opened;
     WorldReading reading = open_world(map_reader, wanted, opened);
     if (reading == WorldReading::done) reading = load_sectors(map_reader, opened, world.sectors);
     if (reading == WorldReading::done) reading = load_nations(map_reader, opened, nation_array);
     if (reading == WorldReading::done) reading = read_creation_number(opened, world.creation_number);
+    if (reading == WorldReading::done && ships) reading = warn_about_ship_file(map_reader, opened.handle[ship_world_file]);
+    world.ship_handle = -1;
+    if (reading == WorldReading::done && ships) {
+        world.ship_handle = opened.handle[ship_world_file];
+        opened.handle[ship_world_file] = -1;
+    }
     close_world(opened);
     return reading;
+}
+
+void close_map_world(MapWorld& world) {
+    close_world_file(world.ship_handle);
+    world.ship_handle = -1;
+}
+
+std::string country_name_of(int16_t n) {
+    const NationRecord& nation = nation_array[n];
+    std::string name(nation.name, strnlen(nation.name, sizeof nation.name));
+    const char first = name.empty() ? '\0' : name[0];
+    const bool is_country = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z') || (first >= '0' && first <= '9');
+    if (!is_country) name.clear();
+    return name;
 }
 
 WorldReading read_trial_world(const std::string& path, SectorRecord (&sectors)[sector_count]) {

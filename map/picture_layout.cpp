@@ -156,11 +156,10 @@ std::vector<LegendEntry> legend_entries(const LegendNeeds& needs, const MapWords
     if (needs.unknown) entries.push_back({unknown_colour, "unknown (?)"});
     if (needs.unseen) entries.push_back({unseen_colour, "unseen"});
     if (words != nullptr && words->names != nullptr) {
-        // The deity is told every country's land but its own (owner 0 is
-        // also the owner of unclaimed land); a player only its own.
         for (int16_t n = 0; n < country_count; ++n) {
-            const bool listed = words->country == 0 ? n != 0 && words->names[n][0] != '\0' : n == words->country;
-            if (listed) entries.push_back({country_colours[n], std::to_string(n) + ": " + words->names[n]});
+            if (map_tells_of_country(words->country, n, words->names[n])) {
+                entries.push_back({country_colours[n], std::to_string(n) + ": " + words->names[n]});
+            }
         }
     }
     return entries;

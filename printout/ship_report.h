@@ -6,6 +6,8 @@
 
 #include <kravon/records.h>
 
+#include "ship_lines.h"  // the lines' rules, which the report's tests check
+
 // The ship the selector read last, its position relative to the current origin.
 extern ShipRecord current_ship;
 
@@ -24,20 +26,6 @@ constexpr int16_t any_owner = -1;
 // ship_selected otherwise.  The owner filter is also off for o = 0.
 // Ship numbers are 64-bit: a ship file is not bounded by any smaller counter.
 int ship_selector(int64_t s, int16_t fx, int16_t fy, char f, int16_t o, int64_t n);
-
-// The ship as the report shows it: its position made relative to the
-// current origin, folded into the frame (the selector's own step).
-void make_ship_relative(ShipRecord& ship);
-
-// Whether ln(range_base + 10) exists and is finite.
-bool range_base_is_usable(float range_base);
-
-// The range of a ship's guns for a country with this range_base; 0 for a
-// damaged ship (unknown type, negative efficiency) or an unusable range_base.
-double ship_range(const ShipRecord& ship, float range_base);
-
-// "%1.2f" of a range, never showing a negative zero.
-void format_range(double range, char text[32]);
 
 // Warns once about the first ship record that is damaged or cut short.
 // exit_record_unreadable when the file cannot be read, else exit_done.

@@ -102,6 +102,7 @@ TEST(Completion, EachProgramOffersTheWordsItTakes) {
     write_file(dir / "Other.JSON", "{}");
     write_file(dir / "notes.txt", "notes");
     write_file(dir / "picture.png", "png");
+    write_file(dir / "view.HTML", "html");
 
     const std::vector<std::string> countries = {"0", "1", "2", "3", "4", "5", "6", "7"};
     struct Case {
@@ -121,10 +122,12 @@ TEST(Completion, EachProgramOffersTheWordsItTakes) {
         {{"krvmap", "-ot.png", "-t", "t"}, {"t777"}},
         {{"krvmap", ""}, countries},
         {{"krvmap", "-o", "t.png", ""}, countries},
-        {{"krvmap", "-o", ""}, {"DATA", "folder", "picture.png"}},
+        {{"krvmap", "-o", ""}, {"DATA", "folder", "picture.png", "view.HTML"}},
         {{"krvmap", "-wo", "p"}, {"picture.png"}},
         {{"krvmap", "-z", "3"}, {"3", "30", "31", "32"}},
-        {{"krvmap", "-"}, {"--", "--help", "--version", "-o", "-t", "-w", "-z"}},
+        {{"krvmap", "-"}, {"--", "--help", "--html", "--version", "-o", "-t", "-w", "-z"}},
+        {{"krvmap", "--html", ""}, countries},
+        {{"krvmap", "-o", "v"}, {"view.HTML"}},
         {{"krvmap", "--", "-"}, {}},
         {{"krvload", ""}, {"DATA", "Other.JSON", "folder", "world.json"}},
         {{"krvload", "--replace", "w"}, {"world.json"}},
@@ -134,7 +137,7 @@ TEST(Completion, EachProgramOffersTheWordsItTakes) {
         {{"krvcre", "-"}, {"--help", "--version", "-I", "-L", "-M", "-P", "-S", "-V", "-cream", "-debug", "-s=", "-trace"}},
         {{"krvcre", "777", "-c"}, {"-cream"}},
         {{"krvcre", "-s", "=", "t"}, {"t777", "t_short"}},
-        {{"krvcre", "-s", "="}, {"DATA", "Other.JSON", "folder", "notes.txt", "picture.png", "t777", "t_short", "world.json"}},
+        {{"krvcre", "-s", "="}, {"DATA", "Other.JSON", "folder", "notes.txt", "picture.png", "t777", "t_short", "view.HTML", "world.json"}},
         {{"krvcre", "7"}, {}},
     };
     // One bash for all the cases: each in a subshell, its words then the

@@ -464,23 +464,72 @@ TEST(CreatorProgram, EmptyPasswordAndZeroKeys) {
     EXPECT_EQ(read_file(zero / "DATA/krvnat").substr(38, 6), std::string(masked, 6));
 }
 
-TEST(CreatorProgram, EndOfInputNeverHangs) {
-    TempDir dir;
-    const RunResult run = create(dir, {"777"}, "");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out.rfind("Name for Country 0? Representative's name? Enter password: \nAll praise to  of !\n", 0), 0u);
-    // The printout would not print a country without a name: said once on standard error.
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
-    EXPECT_NE(run.err.find("country 0"), std::string::npos);
-    EXPECT_EQ(read_file(dir / "DATA/krvnat").substr(0, 44), std::string(44, '\0').replace(36, 2, "\x7f\0", 2));
+// Input that ends (or cannot be read) before the three answers are whole
+// fails the creation at that question: status 1, the old world byte for
+// byte, and no DATA left where there was none.  It never hangs.  An answer
+// that input ends inside is whole (a last line without its line feed).
+TEST(CreatorProgram, AnswersCutShortFailTheCreationAndChangeNothing) {
+    const std::string ended = "krvcre: the input ended before the three answers were given; nothing was changed\n";
+    const struct {
+        const char* what;
+        std::string input;
+        const char* shown;  // standard output up to the question it stopped at
+    } cases[] = {
+        {"no input", "", "Name for Country 0? \n"},
+        {"after the name", "Isle", "Name for Country 0? Representative's name? \n"},
+        {"before the representative", "Isle\n", "Name for Country 0? Representative's name? \n"},
+        {"after the representative", "Isle\nKeeper", "Name for Country 0? Representative's name? Enter password: \n"},
+        {"before the password", "Isle\nKeeper\n", "Name for Country 0? Representative's name? Enter password: \n"},
+    };
+    TempDir world;
+    ASSERT_EQ(create(world, {"777"}).status, 0);
+    const std::string old_nations = read_file(world / "DATA/krvnat");
+    const std::string old_sectors = read_file(world / "DATA/krvsect");
+    for (const auto& c : cases) {
+        const RunResult over = create(world, {"-cream", "5"}, c.input);
+        EXPECT_EQ(over.status, 1) << c.what;
+        EXPECT_EQ(over.out, c.shown) << c.what;
+        EXPECT_EQ(over.err, ended) << c.what;
+        EXPECT_EQ(read_file(world / "DATA/krvnat"), old_nations) << c.what;
+        EXPECT_EQ(read_file(world / "DATA/krvsect"), old_sectors) << c.what;
 
-    // Input that ends inside a line: what arrived is the text.
-    TempDir partial;
-    ASSERT_EQ(create(partial, {"777"}, "Isle\nKeeper\nab").status, 0);
-    const std::string file = read_file(partial / "DATA/krvnat");
-    EXPECT_EQ(std::string(file.data(), 5), std::string("Isle\0", 5));
+        TempDir empty;
+        EXPECT_EQ(create(empty, {"777"}, c.input).status, 1) << c.what;
+        EXPECT_FALSE(path_exists(empty / "DATA")) << c.what;
+    }
+    // The last answer ended by the end of input: the keys that came are the password.
+    TempDir unended;
+    const RunResult made = create(unended, {"777"}, "Isle\nKeeper\nab");
+    EXPECT_EQ(made.status, 0);
+    EXPECT_EQ(made.err, "");
     const char masked[3] = {'a' ^ password_mask, 'b' ^ password_mask, 0};
-    EXPECT_EQ(file.substr(38, 3), std::string(masked, 3));
+    EXPECT_EQ(read_file(unended / "DATA/krvnat").substr(38, 3), std::string(masked, 3));
+#ifndef _WIN32
+    // A standard input that cannot be read (a folder) is said with its reason.
+    TempDir unreadable;
+    const FileInputRun run = run_program_with_input_file(krvcre, {"777"}, unreadable.path, unreadable.path, 10, fixed_clock);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.result.err, "krvcre: cannot read the answers: Is a directory; nothing was changed\n");
+    EXPECT_FALSE(path_exists(unreadable / "DATA"));
+#endif
+}
+
+// A creator killed half way through its moves left the new world half in
+// place; the next creator finishes it (and says so) before it makes its own.
+TEST(CreatorProgram, AKilledCreationIsFinishedBeforeTheNextOne) {
+    TempDir dir;
+    ASSERT_EQ(create(dir, {"777"}).status, 0);
+    PausedRun killed = start_paused(krvcre, {"-cream", "5"}, answers, dir.path, fixed_clock, "moving");
+    ASSERT_TRUE(killed.stopped);
+    EXPECT_EQ(finish_paused(killed, SIGKILL), 128 + SIGKILL);
+    const RunResult next = create(dir, {"-cream", "6"});
+    EXPECT_EQ(next.status, 0) << next.out;
+    EXPECT_EQ(next.err, "krvcre: finished replacing the world that an interrupted krvcre left half done\n");
+    EXPECT_EQ(read_file(dir / "DATA/logfile"), "World creation number = 6\r\n");
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "DATA")) {
+        EXPECT_NE(entry.path().filename().string().rfind(".krvcre-", 0), 0u) << entry.path();
+    }
 }
 
 TEST(CreatorProgram, AnswersTypedAtATerminal) {

@@ -54,14 +54,14 @@ TEST(StagedMoves, AFailedMoveTakesBackThoseAlreadyMade) {
     write_file(dir / "third", "in the way");  // the move expects a free name here
     const int folder = folder_open(dir.path);
     ASSERT_GE(folder, 0);
-    staging_use_folder(folder, dir.path);
+    staging_use_folder(folder, dir.path, "krvcre");
     for (const char* name : {"first", "second", "third"}) stage(name, std::string("new ") + name);
 
-    int failed = -1;
-    const int error = staging_move_into_place({{"first", true}, {"second", false}, {"third", false}}, failed);
+    const PlacedFiles placed = staging_move_into_place({{"first", true}, {"second", false}, {"third", false}}, "a journal");
     release_held_signals();
-    EXPECT_EQ(error, EEXIST);
-    EXPECT_EQ(failed, 2);
+    EXPECT_EQ(placed.error, EEXIST);
+    EXPECT_EQ(placed.failed, 2);
+    EXPECT_FALSE(placed.left_to_finish);
     // The folder is as it was: the old first back, no second, third untouched.
     EXPECT_EQ(read_file(dir / "first"), "old first");
     EXPECT_FALSE(path_exists(dir / "second"));
@@ -81,12 +81,13 @@ TEST(StagedMoves, AllInPlaceAndTheOldFilesRemoved) {
     ASSERT_EQ(symlink("first", (dir / "link").c_str()), 0);
     const int folder = folder_open(dir.path);
     ASSERT_GE(folder, 0);
-    staging_use_folder(folder, dir.path);
+    staging_use_folder(folder, dir.path, "krvcre");
     for (const char* name : {"first", "link", "new"}) stage(name, std::string("new ") + name);
-    int failed = -1;
-    EXPECT_EQ(staging_move_into_place({{"first", true}, {"link", true}, {"new", false}}, failed), 0);
+    const PlacedFiles placed = staging_move_into_place({{"first", true}, {"link", true}, {"new", false}}, "a journal");
     release_held_signals();
-    staging_finish();
+    EXPECT_EQ(placed.error, 0);
+    EXPECT_EQ(placed.journal_left, 0);
+    EXPECT_EQ(staging_finish(), 0);
     EXPECT_EQ(read_file(dir / "first"), "new first");
     EXPECT_EQ(read_file(dir / "link"), "new link");  // the link itself was replaced
     EXPECT_EQ(read_file(dir / "new"), "new new");
@@ -105,16 +106,17 @@ TEST(StagedMoves, AllInPlaceAndTheOldFilesRemoved) {
     ASSERT_GE(reader.handle, 0);
     const int folder = folder_open(dir.path);
     ASSERT_GE(folder, 0);
-    staging_use_folder(folder, dir.path);
+    staging_use_folder(folder, dir.path, "krvcre");
     for (const char* name : {"first", "second", "new"}) stage(name, std::string("new ") + name);
-    int failed = -1;
-    EXPECT_EQ(staging_move_into_place({{"first", true}, {"second", true}, {"new", false}}, failed), 0);
+    const PlacedFiles placed = staging_move_into_place({{"first", true}, {"second", true}, {"new", false}}, "a journal");
     release_held_signals();
+    EXPECT_EQ(placed.error, 0);
+    EXPECT_EQ(placed.journal_left, 0);
     char held[16] = {};
     EXPECT_EQ(file_read(reader.handle, held, sizeof held - 1), 10);
     EXPECT_STREQ(held, "old second");  // the reader keeps the world it opened
     file_close(reader.handle);
-    staging_finish();
+    EXPECT_EQ(staging_finish(), 0);
     EXPECT_EQ(read_file(dir / "first"), "new first");
     EXPECT_EQ(read_file(dir / "second"), "new second");
     EXPECT_EQ(read_file(dir / "new"), "new new");

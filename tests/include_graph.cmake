@@ -1,7 +1,7 @@
 # The layout's two rules on includes, checked on the sources as they stand:
 #
 #   - a program folder (creator, printout, map, dump, load) includes common/
-#     and the shared modules beside it (document/), never another program's
+#     and the shared modules beside it (document/, report/), never another program's
 #     folder;
 #   - no two modules include each other (a module is a .cpp file with its
 #     header: census.cpp and census.h).
@@ -15,7 +15,7 @@ if(NOT SOURCE_DIR)
 endif()
 
 set(program_folders creator printout map dump load)
-set(shared_folders common document)
+set(shared_folders common document report)
 set(folders ${program_folders} ${shared_folders})
 
 # Every header of the folders that take part, by its path below the tree.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstddef>
 #include <cstring>
@@ -121,6 +122,8 @@ TEST(LoadErrors, EachKindIsNamedByLineColumnAndPathAndNothingChanges) {
                                                                     "\"number\": 6", std::string("\"number\": ") + number));
     }
     const std::string syntax = "{\"ships\" []}";
+    // A number run on into a string: the error in the number is named where the number stands.
+    const std::string run_on = ships_document({ship_json(0, "", "300\"x\"")});
 
     struct ErrorCase {
         const char* kind;
@@ -154,6 +157,7 @@ TEST(LoadErrors, EachKindIsNamedByLineColumnAndPathAndNothingChanges) {
          "sectors[12].designation_name: \"capitol\" is not a designation's name; give designation instead"},
         {"neither name nor number", neither, position_of(neither, "{\"x\": 12, \"y\": 0, "), "sectors[12]: missing designation"},
         {"syntax", syntax, position_of(syntax, "["), "syntax error while parsing object separator - unexpected '['; expected ':'"},
+        {"number run on", run_on, position_of(run_on, "300"), "ships[0].owner: 300 is outside -128 … 127"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -163,8 +167,9 @@ TEST(LoadErrors, EachKindIsNamedByLineColumnAndPathAndNothingChanges) {
         ASSERT_FALSE(split_lines(run.err).empty());
         EXPECT_EQ(split_lines(run.err).at(0), "krvload: -:" + c.position + ": " + c.words);
         // One fact, one line: a sector left out is not also told as the
-        // sectors after it out of place, nor as the count.
-        if (c.document != twice_13_1) {
+        // sectors after it out of place, nor as the count.  (The number run
+        // on is two facts: the number, then the syntax.)
+        if (c.document != twice_13_1 && c.document != run_on) {
             EXPECT_EQ(split_lines(run.err).size(), 1u) << run.err;
         }
         EXPECT_EQ(differences(before, world_files(world.dir.path)), "");
@@ -188,6 +193,35 @@ TEST(LoadErrors, TheFirstTenAreSaidAndTheReadingStops) {
     }
     EXPECT_EQ(lines[10], "krvload: ships.json: stopped after 10 errors");
     EXPECT_EQ(differences(before, world_files(world.dir.path)), "");
+}
+
+// The members a record's end checks are named where they stand, also when
+// the record began in an earlier chunk of the document than it ends in.
+TEST(LoadErrors, APlaceInAnEarlierChunkIsNamedRight) {
+    DumpedWorld world;
+    const std::string wrong_name = "{\"type_name\": \"Raft\", \"number\"";
+    const auto document_with_wrong_names = [&](int first, int last) {
+        std::vector<std::string> ships;
+        for (int i = 0; i < 400; ++i) {
+            ships.push_back(i >= first && i <= last ? replaced_once(ship_json(i), "{\"number\"", wrong_name) : ship_json(i));
+        }
+        return ships_document(ships);
+    };
+    // The ship across the end of the first 64 KiB that krvload reads.
+    const std::string plain = document_with_wrong_names(-1, -1);
+    const int across = static_cast<int>(std::count(plain.begin(), plain.begin() + 65536, '\n')) - 1;
+    const std::string document = document_with_wrong_names(across - 4, across + 4);
+    ASSERT_GT(document.size(), 65536u);
+    write_file(world.dir / "ships.json", document);
+    const RunResult run = load(world.dir, {"--replace", "ships.json"}, "");
+    EXPECT_EQ(run.status, 2);
+    const std::vector<std::string> lines = split_lines(run.err);
+    ASSERT_EQ(lines.size(), 9u) << run.err;
+    for (int k = 0; k < 9; ++k) {
+        const std::string start = "krvload: ships.json:" + position_of(document, "\"type_name\": \"Raft\"", k + 1) + ": ships[" +
+                                  std::to_string(across - 4 + k) + "].type_name: \"Raft\" does not match type 4 (";
+        EXPECT_EQ(lines[k].rfind(start, 0), 0u) << lines[k] << "\nnot: " << start;
+    }
 }
 
 TEST(LoadWorld, AWorldHereIsRefusedWithoutReplace) {
@@ -370,6 +404,34 @@ TEST(LoadFaults, SignalsAndAFileSizeLimitLeaveOneWholeWorld) {
     EXPECT_EQ(finish_paused(moving, SIGTERM), 0);
     EXPECT_EQ(differences(before, world_files(world.dir.path)), "changed: krvsect\nchanged: krvship\n");
     EXPECT_EQ(world_files(world.dir.path).at("krvsect")[5 * sizeof(SectorRecord)], 3);
+}
+
+// The load stages in a folder of its own name; killed half way through its
+// moves, it leaves a change that the next program finishes, naming it.
+TEST(LoadFaults, AKilledLoadIsFinishedByTheNextProgram) {
+    DumpedWorld world;
+    const WorldFiles before = world_files(world.dir.path);
+    write_file(world.dir / "new.json",
+               replaced_once(world.document, "\"ships\": [],", "\"ships\": [\n" + ship_json(0) + "\n],"));
+
+    PausedRun checked = start_paused(krvload, {"--replace", "new.json"}, "", world.dir.path, {}, "checked");
+    ASSERT_TRUE(checked.stopped);
+    std::vector<std::string> staged;
+    for (const auto& [name, bytes] : world_files(world.dir.path)) {
+        if (before.count(name) == 0) staged.push_back(name);
+    }
+    ASSERT_EQ(staged.size(), 1u);
+    EXPECT_EQ(staged[0].rfind(".krvload-", 0), 0u) << staged[0];
+    EXPECT_EQ(staged[0].size(), std::string(".krvload-XXXXXX").size()) << staged[0];
+    EXPECT_EQ(finish_paused(checked, SIGKILL), 128 + SIGKILL);
+
+    PausedRun moving = start_paused(krvload, {"--replace", "new.json"}, "", world.dir.path, {}, "moving");
+    ASSERT_TRUE(moving.stopped);
+    EXPECT_EQ(finish_paused(moving, SIGKILL), 128 + SIGKILL);
+    const RunResult dumped = run_program(krvdump, {"ships"}, "", world.dir.path);
+    EXPECT_EQ(dumped.status, 0);
+    EXPECT_EQ(dumped.err, "krvdump: finished replacing the world that an interrupted krvload left half done\n");
+    EXPECT_EQ(differences(before, world_files(world.dir.path)), "changed: krvship\n");
 }
 
 TEST(LoadProgram, HelpAndVersionAloneAreAnsweredOnStandardOutput) {

@@ -17,6 +17,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -65,6 +66,9 @@ struct Host {
     TestGroup group;
     std::unique_ptr<PermissionsInForce> prefix;  // krvprt copied for nobody, and krvmap beside it
     std::string krvprt, krvmap;
+    // The creator's and krvdump's test builds beside them, plain: nobody
+    // cannot reach the build tree when the checkout lies in a private folder.
+    std::string krvcre, krvdump;
     std::unique_ptr<TempDir> game;  // the game's directory, DATA in it made by root
     uid_t nobody_uid = 0;
     gid_t nobody_gid = 0;
@@ -94,6 +98,10 @@ std::string set_up(Host& h) {
     h.krvprt = h.prefix->program();
     h.krvmap = fs::path(h.krvprt).parent_path() / "krvmap";
     fs::copy_file(KRVMAP_INSTALLED, h.krvmap);
+    h.krvcre = fs::path(h.krvprt).parent_path() / "krvcre";
+    h.krvdump = fs::path(h.krvprt).parent_path() / "krvdump";
+    fs::copy_file(KRVCRE_PATH, h.krvcre);
+    fs::copy_file(KRVDUMP_PATH, h.krvdump);
     for (const std::string& program : {h.krvprt, h.krvmap}) {
         if (chown(program.c_str(), 0, h.group.id) != 0 || chmod(program.c_str(), 02755) != 0) {
             return "cannot make " + program + " setgid";
@@ -195,7 +203,7 @@ TEST_F(SharedHost, APlayerSeesOnlyWhatThePasswordOpens) {
          "krvmap: cannot write /root/x.png: Permission denied\n", "", "", "/root"},
         {"the picture into the player's own folder", host->krvmap, {"-o", own_picture}, deity_keys, 0, "", "",
          own_picture, ""},
-        {"krvdump", KRVDUMP_PATH, {}, "", 3, "krvdump: cannot read .\\DATA: Permission denied\n", "", "", ""},
+        {"krvdump", host->krvdump, {}, "", 3, "krvdump: cannot read .\\DATA: Permission denied\n", "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,7 +247,7 @@ TEST_F(SharedHost, APlayersOwnWorldGetsNoGroup) {
     for (const Case& c : {Case{"a symbolic link", false}, Case{"a hard link", true}}) {
         SCOPED_TRACE(c.what);
         const std::unique_ptr<TempDir> own = nobodys_folder();
-        const RunResult made = run_program_limited(KRVCRE_PATH, {"4242"}, answers, own->path, fixed_clock, as_nobody());
+        const RunResult made = run_program_limited(host->krvcre, {"4242"}, answers, own->path, fixed_clock, as_nobody());
         ASSERT_EQ(made.status, 0) << made.out << made.err;
         // Its own world prints.
         EXPECT_EQ(run_as_nobody(host->krvprt, {}, deity_keys, own->path).status, 0);
@@ -323,7 +331,7 @@ TEST_F(SharedHost, WorldsAreMadeAndReplacedClosed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::unique_ptr<TempDir> folder = nobodys_folder();
-        const RunResult made = run_program_limited(KRVCRE_PATH, {"777"}, answers, folder->path, env, c.limits);
+        const RunResult made = run_program_limited(host->krvcre, {"777"}, answers, folder->path, env, c.limits);
         ASSERT_EQ(made.status, 0) << made.out << made.err;
         EXPECT_EQ(status_of(folder->path + "/DATA").st_mode & 07777, c.folder_mode);
         for (const std::string& name : names_in(folder->path + "/DATA")) {
@@ -356,6 +364,56 @@ TEST_F(SharedHost, WorldsAreMadeAndReplacedClosed) {
     EXPECT_EQ(new_sectors.st_uid, 0u);
     EXPECT_EQ(new_sectors.st_gid, 0u);
     EXPECT_EQ(new_sectors.st_mode & 07777, 0640u);
+}
+
+// The administrator's creation seen by a player's reader: held at its
+// questions with files already staged, it holds the player back no more
+// than anyone else, and the old world is read; killed half way through its
+// moves, it leaves a world the player may not finish (the group opens, it
+// does not write), so the player reads nothing of it and is told who can
+// finish it, until the administrator's next program of the kit does.
+TEST_F(SharedHost, APlayerReadsNoHalfOfTheAdministratorsReplacement) {
+    const std::vector<std::string> env = {fixed_clock[0], "KRV_TEST_GROUP=" + host->group.name};
+    const std::string new_answers = "Lowland\nKeeper\ntide5\n";
+    // A game of its own, as the host's is made, which the other cases change.
+    const TempDir own_game(host->prefix->base());
+    chmod(own_game.path.c_str(), 0755);
+    const auto game = [&](const std::string& name) { return own_game / name; };
+    ASSERT_EQ(run_program(KRVCRE_PATH, {"777"}, answers, own_game.path, env).status, 0);
+    const RunResult old_world = run_as_nobody(host->krvprt, {}, deity_keys, own_game.path);
+    ASSERT_EQ(old_world.status, 0) << old_world.err;
+
+    PausedRun asking = start_paused(KRVCRE_PATH, {"-cream", "5"}, new_answers, own_game.path, env, "volcanoes");
+    ASSERT_TRUE(asking.stopped);
+    const std::set<std::string> staged = names_in(game("DATA"));
+    const RunResult during = run_as_nobody(host->krvprt, {}, deity_keys, own_game.path);
+    EXPECT_EQ(during.status, 0) << during.err;
+    EXPECT_EQ(during.out, old_world.out);
+    EXPECT_EQ(names_in(game("DATA")), staged) << "the creator's own folder is left alone";
+    EXPECT_EQ(finish_paused(asking, SIGKILL), 128 + SIGKILL);
+
+    PausedRun moving = start_paused(KRVCRE_PATH, {"-cream", "5"}, new_answers, own_game.path, env, "moving");
+    ASSERT_TRUE(moving.stopped);
+    EXPECT_EQ(finish_paused(moving, SIGKILL), 128 + SIGKILL);
+    const std::set<std::string> half_done = names_in(game("DATA"));
+    for (const std::string& reader : {host->krvprt, host->krvmap}) {
+        const std::vector<std::string> args =
+            reader == host->krvmap ? std::vector<std::string>{"-o", "-"} : std::vector<std::string>{};
+        const RunResult run = run_as_nobody(reader, args, deity_keys, own_game.path);
+        const std::string name = fs::path(reader).filename().string();
+        EXPECT_EQ(run.status, 3) << name << "\n" << run.err;
+        EXPECT_TRUE(has(run.err, name + ": an interrupted krvcre left the world in .\\DATA half replaced, and only a "
+                                        "user who may write in .\\DATA can finish it"))
+            << name << "\n" << run.err;
+        EXPECT_EQ(names_in(game("DATA")), half_done) << name;
+    }
+    const RunResult admin = run_program(KRVPRT_PATH, {}, deity_keys, own_game.path);
+    EXPECT_EQ(admin.status, 0) << admin.err;
+    EXPECT_TRUE(has(admin.err, "krvprt: finished replacing the world that an interrupted krvcre left half done\n"));
+    const RunResult after = run_as_nobody(host->krvprt, {}, deity_keys, own_game.path);
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(after.out, admin.out);
+    EXPECT_NE(after.out, old_world.out);
 }
 
 }  // namespace

@@ -297,8 +297,12 @@ RunResult run_program_limited(const std::string& program, const std::vector<std:
                               const std::string& input, const std::string& cwd,
                               const std::vector<std::string>& extra_env, const RunLimits& limits) {
     keep_standard_descriptors_open();
+    // Closed on exec, so that a program started at the same time from another
+    // thread of the test inherits none of these ends and holds none open.
     int in_pipe[2], out_pipe[2], err_pipe[2];
-    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
+    if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe");
+    }
     std::vector<char*> argv = build_argv(program, args);
     const pid_t child = fork();
     if (child == 0) {

@@ -55,7 +55,7 @@ endforeach()
 if(WIN32)
   foreach(program IN ITEMS common_tests creator_tests creator_program_tests printout_tests messages_tests
                            terminal_tests map_tests map_row_deflate_tests dump_tests program_info_tests
-                           world_reading_tests load_tests shared_host_tests)
+                           world_reading_tests load_tests shared_host_tests fault_sweep_tests)
     file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/windows_skips/${program}.cpp
          CONTENT "// Made from the list in docs/windows.md of the tests skipped on Windows.\n#include <gtest/gtest.h>\n\n${krv_skip_source_${program}}")
   endforeach()

@@ -12,10 +12,12 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <kit/replacement_journal.h>
 #include "test_support.h"
 
 namespace {
@@ -212,6 +214,224 @@ TEST(WorldReaders, ACreatorMovingItsFilesMakesReadersWaitForTheWholeNewWorld) {
         EXPECT_TRUE(has(read_file(dir / "DATA/logfile"), "World creation number = 5")) << reader.name;
     }
 }
+
+namespace {
+
+const std::vector<std::string> fixed_clock = {"KRV_TEST_CLOCK=1000000000"};
+// The deity keeps its password, so that the readers' keys open both worlds.
+const std::string new_answers = "Lowland\nKeeper\ntide5\n";
+
+// Every entry below DATA with its bytes ("" for a folder), for telling that
+// nothing was touched.
+std::map<std::string, std::string> tree_of(const TempDir& dir) {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir / "DATA")) {
+        const std::string name = entry.path().string().substr(dir.path.size());
+        tree[name] = entry.is_directory() ? "" : read_file(entry.path().string());
+    }
+    return tree;
+}
+
+// The staging folders in DATA.
+std::vector<std::string> staging_folders(const TempDir& dir) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "DATA")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".krv", 0) == 0 && name != ".krvlock") found.push_back(name);
+    }
+    return found;
+}
+
+// The 777 world, and a creator of world 5 over it held at a pause point and
+// killed there (or left held, when kill is false).
+PausedRun interrupt_creator(const TempDir& dir, const char* stage, bool kill = true) {
+    const RunResult made = run_program(KRVCRE_PATH, {"777"}, "Highland\nWarden\ntide5\n", dir.path, fixed_clock);
+    EXPECT_EQ(made.status, 0) << made.out;
+    PausedRun creator = start_paused(KRVCRE_PATH, {"-cream", "5"}, new_answers, dir.path, fixed_clock, stage);
+    EXPECT_TRUE(creator.stopped) << stage;
+    if (kill) {
+        EXPECT_EQ(finish_paused(creator, SIGKILL), 128 + SIGKILL);
+    }
+    return creator;
+}
+
+// What each reader makes of a world, by its output, in a directory of its own.
+std::string output_on(const Reader& reader, const std::vector<std::pair<std::string, std::string>>& creations) {
+    TempDir dir;
+    for (const auto& [args, answers] : creations) {
+        std::vector<std::string> words = {args};
+        if (args != "777") words = {"-cream", args};
+        const RunResult made = run_program(KRVCRE_PATH, words, answers, dir.path, fixed_clock);
+        EXPECT_EQ(made.status, 0) << made.out;
+    }
+    const RunResult run = run_reader(reader, dir);
+    EXPECT_EQ(run.status, 0) << reader.name << run.err;
+    return output_of(reader, dir, run);
+}
+
+std::string journal_path(const TempDir& dir) {
+    const std::vector<std::string> folders = staging_folders(dir);
+    return folders.size() == 1 ? dir / ("DATA/" + folders[0] + "/journal") : "";
+}
+
+}  // namespace
+
+// What a creator killed at each stage leaves, as every reader finds it: the
+// new world finished and said in one line when the kill came after the
+// journal, the old world (and the staging folder gone) when it came before;
+// a staging folder whose creator still runs is left alone.
+TEST(WorldReaders, WhatAKilledCreatorLeftIsFinishedOrRemovedFirst) {
+    for (const Reader& reader : readers) {
+        const std::string old_output = output_on(reader, {{"777", "Highland\nWarden\ntide5\n"}});
+        const std::string new_output = output_on(reader, {{"777", "Highland\nWarden\ntide5\n"}, {"5", new_answers}});
+        const std::string finished =
+            std::string(reader.name) + ": finished replacing the world that an interrupted krvcre left half done\n";
+        {
+            TempDir dir;
+            interrupt_creator(dir, "moving");
+            ASSERT_EQ(staging_folders(dir).size(), 1u) << reader.name;
+            const RunResult run = run_reader(reader, dir);
+            EXPECT_EQ(run.status, 0) << reader.name << run.err;
+            EXPECT_TRUE(has(run.err, finished)) << reader.name << run.err;
+            EXPECT_EQ(output_of(reader, dir, run), new_output) << reader.name << ": the new world whole";
+            EXPECT_TRUE(staging_folders(dir).empty()) << reader.name;
+            const RunResult again = run_reader(reader, dir);
+            EXPECT_FALSE(has(again.err, "finished")) << reader.name << ": said once";
+        }
+        {
+            TempDir dir;
+            interrupt_creator(dir, "volcanoes");
+            ASSERT_EQ(staging_folders(dir).size(), 1u) << reader.name;
+            const RunResult run = run_reader(reader, dir);
+            EXPECT_EQ(run.status, 0) << reader.name << run.err;
+            EXPECT_FALSE(has(run.err, "finished")) << reader.name << run.err;
+            EXPECT_EQ(output_of(reader, dir, run), old_output) << reader.name << ": the old world";
+            EXPECT_TRUE(staging_folders(dir).empty()) << reader.name << ": what was staged is gone";
+        }
+        {
+            TempDir dir;
+            PausedRun creator = interrupt_creator(dir, "volcanoes", false);
+            const RunResult run = run_reader(reader, dir);
+            EXPECT_EQ(run.status, 0) << reader.name << run.err;
+            EXPECT_EQ(output_of(reader, dir, run), old_output) << reader.name << ": the old world";
+            EXPECT_EQ(staging_folders(dir).size(), 1u) << reader.name << ": the creator's own folder is left alone";
+            EXPECT_EQ(finish_paused(creator, 0), 0) << reader.name;
+            EXPECT_TRUE(has(read_file(dir / "DATA/logfile"), "World creation number = 5")) << reader.name;
+        }
+    }
+}
+
+// A journal that is damaged, names what is not the world's or no longer
+// matches the files is refused by every reader with its name and the
+// reason, and nothing is touched.
+TEST(WorldReaders, AJournalThatDoesNotHoldIsRefusedAndNothingIsTouched) {
+    const struct {
+        const char* what;
+        std::function<void(const TempDir&, const std::string& journal)> spoil;
+        std::string reason;
+    } cases[] = {
+        {"a byte of the journal changed",
+         [](const TempDir&, const std::string& journal) {
+             std::string bytes = read_file(journal);
+             bytes[35] ^= 1;
+             write_file(journal, bytes);
+         },
+         "it is damaged (its check does not match what it holds)"},
+        {"a journal that names a path outside DATA",
+         [](const TempDir&, const std::string& journal) {
+             write_file(journal, journal_text({{"../krvnat", 1136, 0, true}}));
+         },
+         "it names ../krvnat, a path outside .\\DATA"},
+        {"a journal that names a file that is not the world's",
+         [](const TempDir&, const std::string& journal) {
+             write_file(journal, journal_text({{"krvnat.bak", 1136, 0, true}}));
+         },
+         "it names krvnat.bak, which is no file of the world"},
+        {"a staged file changed since",
+         [](const TempDir&, const std::string& journal) {
+             const std::string staged = journal.substr(0, journal.rfind('/')) + "/krvsect";
+             write_file(staged, read_file(staged) + "x");
+         },
+         "neither .\\DATA\\krvsect nor .\\DATA\\%s\\krvsect is the file it names"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        interrupt_creator(dir, "moving");
+        const std::string journal = journal_path(dir);
+        ASSERT_NE(journal, "") << c.what;
+        c.spoil(dir, journal);
+        const std::string folder = staging_folders(dir)[0];
+        std::string reason = c.reason;
+        if (const std::size_t at = reason.find("%s"); at != std::string::npos) reason.replace(at, 2, folder);
+        const auto before = tree_of(dir);
+        for (const Reader& reader : readers) {
+            const RunResult run = run_reader(reader, dir);
+            EXPECT_EQ(run.status, 3) << reader.name << ", " << c.what;
+            EXPECT_TRUE(has(run.err, std::string(reader.name) + ": refused .\\DATA\\" + folder +
+                                         "\\journal, the journal of an interrupted krvcre: " + reason +
+                                         "; nothing was touched\n"))
+                << reader.name << ", " << c.what << "\n" << run.err;
+            EXPECT_EQ(tree_of(dir), before) << reader.name << ", " << c.what;
+        }
+    }
+}
+
+#ifndef _WIN32
+// The creation log is named ".\data\logfile": its folder is found in any
+// case by a scan of the current directory.  A scan that fails (a directory
+// that may be searched but not listed) is the log's error, never a missing
+// log: the dump would call it missing and the picture lose its world number.
+TEST(WorldReaders, ALookupThatFailsIsTheFilesErrorNeverMissing) {
+    for (const Reader& reader : readers) {
+        if (reader.name == std::string("krvprt")) continue;  // it reads no log
+        const PermissionsInForce in_force(reader.path);
+        if (!in_force.unavailable().empty()) GTEST_SKIP() << in_force.unavailable();
+        TempDir dir(in_force.base());
+        make_world(dir);
+        // The world open to the reader; only the folder above it closed to its scan.
+        ASSERT_TRUE(in_force.hand_over(dir / "DATA"));
+        ASSERT_EQ(chmod(dir.path.c_str(), 0333), 0);
+        const RunResult run =
+            run_program_limited(in_force.program(), reader.args, reader.keys, dir.path, {}, in_force.limits());
+        ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+        EXPECT_EQ(run.status, 3) << reader.name << run.err;
+        EXPECT_TRUE(has(run.err, std::string(reader.name) + ": cannot read .\\data\\logfile: Permission denied\n"))
+            << reader.name << run.err;
+        EXPECT_FALSE(has(run.err, "missing")) << reader.name;
+        EXPECT_EQ(output_of(reader, dir, run), "") << reader.name;
+    }
+}
+
+// A reader that may not write in DATA never reads the half-replaced world:
+// status 3 and who can finish it.  (Windows: no such rights to take away
+// from a test here.)
+TEST(WorldReaders, AReaderThatMayNotFinishAChangeReadsNothing) {
+    for (const Reader& reader : readers) {
+        const PermissionsInForce in_force(reader.path);
+        if (!in_force.unavailable().empty()) GTEST_SKIP() << in_force.unavailable();
+        TempDir dir(in_force.base());
+        ASSERT_EQ(chmod(dir.path.c_str(), 0777), 0);
+        interrupt_creator(dir, "moving");
+        ASSERT_EQ(chmod((dir / "DATA").c_str(), 0555), 0);
+        const auto before = tree_of(dir);
+        const RunResult run =
+            run_program_limited(in_force.program(), reader.args, reader.keys, dir.path, {}, in_force.limits());
+        EXPECT_EQ(run.status, 3) << reader.name << run.err;
+        EXPECT_TRUE(has(run.err, std::string(reader.name) +
+                                     ": an interrupted krvcre left the world in .\\DATA half replaced, and only a user "
+                                     "who may write in .\\DATA can finish it: any program of the kit run there by "
+                                     "such a user does\n"))
+            << reader.name << run.err;
+        EXPECT_EQ(tree_of(dir), before) << reader.name;
+        if (reader.writes_picture) {
+            EXPECT_FALSE(path_exists(dir / "picture.png")) << reader.name;
+        } else if (reader.name != std::string("krvprt")) {
+            EXPECT_EQ(run.out, "") << reader.name;
+        }
+        ASSERT_EQ(chmod((dir / "DATA").c_str(), 0755), 0);
+    }
+}
+#endif
 
 #ifndef _WIN32
 // A world whose files every user of the host may read or change draws one

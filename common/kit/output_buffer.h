@@ -65,17 +65,32 @@ inline void put_bytes(const char* text, std::size_t count) {
 
 void put_text(const char* text);
 
-// "%3d" of 0 to 999, three characters each: most numbers of the reports
-// are bytes, and a copy of their text is far cheaper than its digits.
+// "%3d" and "%-3d" of -99 to 999, three characters each, at value + 99:
+// most numbers of the reports are bytes or places relative to a country
+// (-43 to 44), and a copy of their text is far cheaper than its digits.
+constexpr int small_decimal_low = -99;
+constexpr int small_decimal_high = 999;
 struct SmallDecimals {
-    char text[1000][3];
+    char right[small_decimal_high - small_decimal_low + 1][3];
+    char left[small_decimal_high - small_decimal_low + 1][3];
 };
 constexpr SmallDecimals make_small_decimals() {
     SmallDecimals table{};
-    for (int v = 0; v < 1000; ++v) {
-        table.text[v][0] = v >= 100 ? static_cast<char>('0' + v / 100) : ' ';
-        table.text[v][1] = v >= 10 ? static_cast<char>('0' + v / 10 % 10) : ' ';
-        table.text[v][2] = static_cast<char>('0' + v % 10);
+    for (int v = small_decimal_low; v <= small_decimal_high; ++v) {
+        // The digits with a minus sign before them, as "%d" writes them.
+        char digits[4] = {};
+        int length = 0;
+        const int magnitude = v < 0 ? -v : v;
+        if (v < 0) digits[length++] = '-';
+        if (magnitude >= 100) digits[length++] = static_cast<char>('0' + magnitude / 100);
+        if (magnitude >= 10) digits[length++] = static_cast<char>('0' + magnitude / 10 % 10);
+        digits[length++] = static_cast<char>('0' + magnitude % 10);
+        char* right = table.right[v - small_decimal_low];
+        char* left = table.left[v - small_decimal_low];
+        for (int k = 0; k < 3; ++k) {
+            right[k] = k < 3 - length ? ' ' : digits[k - (3 - length)];
+            left[k] = k < length ? digits[k] : ' ';
+        }
     }
     return table;
 }
@@ -100,9 +115,9 @@ inline char* blanks_at(char* at, int count) {
 
 // "%*d": value right-aligned in width characters (at most 64), never cut.
 inline char* decimal_at(char* at, int64_t value, int width) {
-    if (value >= 0 && value < 1000 && width >= 3) {
+    if (value >= small_decimal_low && value <= small_decimal_high && width >= 3) {
         at = blanks_at(at, width - 3);
-        std::memcpy(at, small_decimals.text[value], 3);
+        std::memcpy(at, small_decimals.right[value - small_decimal_low], 3);
         return at + 3;
     }
     // Otherwise the digits, as "%d" writes them, and the blanks before them.
@@ -115,6 +130,10 @@ inline char* decimal_at(char* at, int64_t value, int width) {
 
 // "%-*d": value left-aligned in width characters (at most 64), never cut.
 inline char* decimal_left_at(char* at, int64_t value, int width) {
+    if (value >= small_decimal_low && value <= small_decimal_high && width >= 3) {
+        std::memcpy(at, small_decimals.left[value - small_decimal_low], 3);
+        return blanks_at(at + 3, width - 3);
+    }
     char* const end = decimal_at(at, value, 0);
     return blanks_at(end, width - static_cast<int>(end - at));
 }

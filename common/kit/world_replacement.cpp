@@ -1,9 +1,11 @@
 #include <kit/world_replacement.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include <kit/replacement_journal.h>
 #include <platform/folder_lock.h>
 #include <platform/privilege.h>
 #include <platform/signals.h>
@@ -17,6 +19,7 @@ struct StagedWorldFile {
     bool replaces;      // something of that name is there and is replaced
     int handle;         // the staged file, -1 until it is made
     bool has_content;   // flushed to disk before the move
+    ContentDigest content;  // what the journal tells it by
 };
 
 struct WorldChange {
@@ -29,21 +32,6 @@ struct WorldChange {
 
 WorldChange change;
 
-std::string last_component(const std::string& shown) {
-    const std::size_t cut = shown.find_last_of("\\/");
-    return cut == std::string::npos ? shown : shown.substr(cut + 1);
-}
-
-// DOS compares names without regard to case, in ASCII.
-bool same_name_in_any_case(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 // The entry of that name exactly, or else the first one that differs only in case.
 void find_entry(StagedWorldFile& file, const std::string& wanted, const std::vector<std::string>& entries) {
     file.entry = wanted;
@@ -55,7 +43,7 @@ void find_entry(StagedWorldFile& file, const std::string& wanted, const std::vec
         }
     }
     for (const std::string& entry : entries) {
-        if (same_name_in_any_case(entry, wanted)) {
+        if (same_dos_name(entry, wanted)) {
             file.entry = entry;
             file.listed = true;
             return;
@@ -94,14 +82,62 @@ ChangeResult folder_failed(int error) { return {Change::folder_unusable, world_f
 
 ChangeResult write_failed(const std::string& shown, int error) { return {Change::write_failed, shown, std::strerror(error)}; }
 
+// The world's folder's entries, read again after a change of them.
+int list_folder(std::vector<std::string>& entries) { return folder_entries(change.handle, entries); }
+
+// What killed runs left, finished or removed before anything is staged; the
+// caller holds the exclusive reading lock.  The entries are listed again.
+ChangeResult recover_leftovers(const char* program, std::vector<std::string>& entries) {
+    RecoveryScene scene{program, stderr, change.host_path, world_folder_path, {}, true, false};
+    for (const WorldFileEntry& file : world_file_table) scene.world_paths.push_back(file.path);
+    const Recovery recovery = recover_interrupted_changes(scene, entries);
+    if (recovery != Recovery::done) return {Change::recovery_stopped, world_folder_path, ""};
+    if (const int error = list_folder(entries); error != 0) {
+        return {Change::folder_unreadable, world_folder_path, std::strerror(error)};
+    }
+    return done();
+}
+
+// The making lock taken, the folder's entries found and whatever killed runs
+// left finished or removed.  Where the folder holds a staging folder, the
+// making lock is taken under the exclusive reading lock, which is let go only
+// once it is finished or removed: so whoever finds a staging folder while a
+// maker holds the making lock knows that no killed run's change is left
+// beside it.  A folder without one (the usual case) takes no reader's turn.
+ChangeResult take_world_folder(const char* program, std::vector<std::string>& entries, int& moving) {
+    if (const int error = list_folder(entries); error != 0) {
+        return {Change::folder_unreadable, world_folder_path, std::strerror(error)};
+    }
+    if (names_staging_folder(entries) && (moving = lock_world_for_moving(change.host_path)) < 0) {
+        return folder_failed(errno);
+    }
+    change.making_lock = lock_world_for_making(change.host_path, new_world_file_access());
+    if (change.making_lock < 0) {
+        const int error = errno;
+        // Another maker holds it and may be working in it: leave it alone.
+        if (error == EWOULDBLOCK) return {Change::another_maker, world_folder_path, ""};
+        return folder_failed(error);
+    }
+    // Listed again under the making lock: a folder seen only now (its maker
+    // ended between the two listings) is finished or removed all the same.
+    if (const int error = list_folder(entries); error != 0) {
+        return {Change::folder_unreadable, world_folder_path, std::strerror(error)};
+    }
+    if (!names_staging_folder(entries)) return done();
+    if (moving < 0 && (moving = lock_world_for_moving(change.host_path)) < 0) return folder_failed(errno);
+    return recover_leftovers(program, entries);
+}
+
 }  // namespace
 
 std::string staging_folder_reason(const std::string& reason) {
     return "cannot make a staging folder in " + std::string(world_folder_path) + ": " + reason;
 }
 
-ChangeResult begin_world_change() {
-    change.host_path = dos_path_to_host(world_folder_path);
+ChangeResult begin_world_change(const char* program) {
+    int lookup_error = 0;
+    change.host_path = dos_path_to_host(world_folder_path, lookup_error);
+    if (lookup_error != 0) return {Change::folder_unreadable, world_folder_path, std::strerror(lookup_error)};
     if (entry_status(change.host_path).kind == EntryKind::missing) {
         // A folder this change makes, and the making lock's file in it, go
         // again with everything else when the change does not succeed.
@@ -118,25 +154,21 @@ ChangeResult begin_world_change() {
             change.made_entries.push_back(add_cleanup_path(change.host_path + "/" + making_lock_name, CleanupKind::file));
         }
     }
-    change.making_lock = lock_world_for_making(change.host_path, new_world_file_access());
-    if (change.making_lock < 0) {
-        const int error = errno;
-        // Another maker holds it and may be working in it: leave it alone.
-        if (error == EWOULDBLOCK) return {Change::another_maker, world_folder_path, ""};
-        return folder_failed(error);
-    }
     change.handle = folder_open(change.host_path);
     if (change.handle < 0) return folder_failed(file_last_error());
-    staging_use_folder(change.handle, change.host_path);
-    staging_remove_leftovers();
-
-    const std::vector<std::string> entries = folder_entries(change.handle);
+    staging_use_folder(change.handle, change.host_path, program);
+    std::vector<std::string> entries;
+    int moving = -1;
+    const ChangeResult taken = take_world_folder(program, entries, moving);
+    unlock_world(moving);
+    if (taken.change != Change::done) return taken;
     for (int kind = 0; kind < world_file_count; ++kind) {
         StagedWorldFile& file = change.files[kind];
         file.handle = -1;
         file.has_content = false;
         file.replaces = false;
-        find_entry(file, last_component(world_file_table[kind].path), entries);
+        start_digest(file.content);
+        find_entry(file, dos_file_name(world_file_table[kind].path), entries);
     }
     return done();
 }
@@ -148,6 +180,13 @@ bool any_world_file_listed() {
         if (file.listed) return true;
     }
     return false;
+}
+
+void warn_about_leftover(const char* program, const ChangeResult& result) {
+    std::fprintf(stderr,
+                 "%s: warning: the new world is in place, but its staging folder in %s could not be removed (%s); "
+                 "the next program of the kit removes it\n",
+                 program, result.shown_name.c_str(), result.reason.c_str());
 }
 
 void end_world_change() {
@@ -204,12 +243,14 @@ ChangeResult write_staged_file(int kind, const void* bytes, std::size_t count) {
         return write_failed(world_file_table[kind].path, file_last_error());
     }
     file.has_content = file.has_content || count > 0;
+    add_to_digest(file.content, bytes, count);
     if (count > 0) file_start_sync(file.handle);
     return done();
 }
 
 ChangeResult put_staged_files_in_place() {
     std::vector<StagedMove> moves;
+    std::vector<JournalEntry> journal;
     std::vector<int> kinds;
     for (int kind = 0; kind < world_file_count; ++kind) {
         const StagedWorldFile& file = change.files[kind];
@@ -219,17 +260,23 @@ ChangeResult put_staged_files_in_place() {
             if (error != 0) return write_failed(world_file_table[kind].path, error);
         }
         moves.push_back({file.entry, file.replaces});
+        journal.push_back({file.entry, file.content.size, digest_value(file.content), file.replaces});
         kinds.push_back(kind);
     }
-    int failed = -1;
-    const int error = staging_move_into_place(moves, failed);
-    if (error != 0) {
-        return write_failed(failed >= 0 && failed < static_cast<int>(kinds.size()) ? world_file_table[kinds[failed]].path
-                                                                                  : world_folder_path,
-                            error);
+    const PlacedFiles placed = staging_move_into_place(moves, journal_text(journal));
+    if (placed.error != 0) {
+        const bool a_file = placed.failed >= 0 && placed.failed < static_cast<int>(kinds.size());
+        const std::string shown = a_file ? world_file_table[kinds[placed.failed]].path : world_folder_path;
+        if (!placed.left_to_finish) return write_failed(shown, placed.error);
+        // The folder this change made holds the new world's journal now.
+        for (char* made : change.made_entries) drop_cleanup_path(made);
+        change.made_entries.clear();
+        return {Change::left_to_finish, shown, std::strerror(placed.error)};
     }
-    staging_finish();
+    const int cleanup = staging_finish();
+    const int left = placed.journal_left != 0 ? placed.journal_left : cleanup;
     for (char* made : change.made_entries) drop_cleanup_path(made);
     change.made_entries.clear();
+    if (left != 0) return {Change::done_with_leftover, world_folder_path, std::strerror(left)};
     return done();
 }

@@ -23,6 +23,10 @@
 // belong to the kit's group (modes 2770 and 0660) where the host has that
 // group, and to their maker alone (0700 and 0600) where it has not.
 //
+// The change survives a kill and a power cut as well: its commit point is a
+// journal (kit/replacement_journal.h), and before it stages anything a
+// change finishes or removes what a killed run left, as every reader does.
+//
 // Every step returns what happened; the program says it in its own words.
 // Files are named as the world names them (".\DATA\krvsect"), never by
 // their staging names.
@@ -40,8 +44,18 @@ enum class Change {
     another_maker,   // another maker holds the world's folder
     folder_not_made, // the world's folder is missing and cannot be made
     folder_unusable, // the world's folder cannot be opened or locked
+    folder_unreadable,  // the world's folder cannot be listed
+    // A change that a killed run left cannot be finished: its line is printed.
+    recovery_stopped,
     file_unusable,   // a file cannot be made (or its name looked at), or is no regular file
-    write_failed,    // a write, the flush to disk or a move failed
+    write_failed,    // a write, the flush to disk or a move failed: the old world stands
+    // A move failed after the commit point and the moves made could not be
+    // taken back: the next program of the kit that opens the world finishes
+    // the new one.
+    left_to_finish,
+    // The new world stands, but what the change leaves behind could not all
+    // be removed (reason says why): the next program of the kit removes it.
+    done_with_leftover,
 };
 
 struct ChangeResult {
@@ -55,9 +69,11 @@ struct ChangeResult {
 std::string staging_folder_reason(const std::string& reason);
 
 // Opens the world's folder (making it when it is missing), takes the making
-// lock, removes what killed runs left and finds the world's files as they are
-// named there.
-ChangeResult begin_world_change();
+// lock, finishes or removes what killed runs left (each change it finishes
+// said in one line on standard error, with program in front) and finds the
+// world's files as they are named there.  The staging folder carries the
+// program's name (".krvcre-XXXXXX").
+ChangeResult begin_world_change(const char* program);
 
 // Whether the folder held the file when the change began.
 bool world_file_listed(int kind);
@@ -71,10 +87,15 @@ ChangeResult stage_world_file(int kind, bool refuse_existing);
 // Appends bytes to a staged file.
 ChangeResult write_staged_file(int kind, const void* bytes, std::size_t count);
 
-// Flushes the staged files to disk and moves them into place, all or none.
-// Returns done only when the new world stands; the staging is then gone and
-// the folder is kept.
+// Flushes the staged files to disk, writes the journal and moves them into
+// place, all or none.  Returns done (or done_with_leftover) only when the
+// new world stands; the staging is then gone and the folder is kept.
 ChangeResult put_staged_files_in_place();
+
+// The warning of a change that is done but left some of itself behind
+// (done_with_leftover), the same in every maker: one line on standard error
+// with program in front.
+void warn_about_leftover(const char* program, const ChangeResult& result);
 
 // Ends a change for a program that goes on after it (a test or fuzz target
 // that replaces a world again in the same process): the staged files'

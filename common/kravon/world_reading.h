@@ -11,6 +11,15 @@
 //   moves (milliseconds), never for a creator that is still asking its
 //   questions.  Once a file is open it stays the file that was opened,
 //   whatever happens to its name.
+// - Before it opens anything it looks for what a maker that was killed (or a
+//   machine that lost its power) left in the folder, which costs one listing
+//   of it.  A replacement that reached its commit point is finished, with
+//   one line ("krvprt: finished replacing the world that an interrupted
+//   krvcre left half done"); one that did not is removed, and the old world
+//   stands; a maker's that still runs is left alone.  A replacement the
+//   reader may not finish (it may not write in the folder) or whose journal
+//   is damaged is said in one line, and nothing is read: no reader ever
+//   reads half of each world.
 // - Opening never blocks (a FIFO cannot hang it), and only a regular file is
 //   a data file.  Only a file that does not exist counts as missing; every
 //   other failure ends the reading with one line that names the file as the
@@ -95,7 +104,8 @@ struct OpenWorld {
     std::string host_path[world_file_count];  // the file's path on this system
 };
 
-// Opens the files that wanted marks (every file when wanted is nullptr).  Of
+// Finishes or removes what a killed maker left (see above), then opens the
+// files that wanted marks (every file when wanted is nullptr).  Of
 // the others only the nation and the sector file are looked at, so that a
 // world without both is known; the rest are left alone (not opened, and not
 // counted as missing or there).  On any result other than done nothing is
@@ -162,6 +172,7 @@ struct WorldStream {
     std::size_t unit;         // the record size, 1 for a text file
     int64_t next_record;      // the number of the first record of the next block
     bool ended;
+    int seek_error;           // the error number of a failed seek to the start, 0 when it did not fail
     unsigned char chunk[world_chunk_size];
 };
 

@@ -18,6 +18,17 @@
 #include <vector>
 
 std::string dos_path_to_host(const char* dos_path);
+// The same, with the error number of a lookup that failed on the way (a
+// folder that could not be listed, a name that could not be looked at) in
+// error, 0 when none did: only a name that is not there is missing, and a
+// path whose lookup failed must not be taken for one.
+std::string dos_path_to_host(const char* dos_path, int& error);
+
+// The last component of a DOS name (".\DATA\krvsect" gives "krvsect").
+std::string dos_file_name(const std::string& dos_path);
+// Whether two names are one for DOS, which compares them without regard to
+// case, in ASCII.
+bool same_dos_name(const std::string& a, const std::string& b);
 
 // Whether a directory entry of that name exists (a dangling link included),
 // whether or not it can be read.
@@ -91,8 +102,10 @@ bool open_to_others(unsigned folder_mode, unsigned file_mode);
 // "a directory", "a FIFO", ... for a kind that is not a plain file or link.
 const char* entry_kind_text(EntryKind kind);
 
-// The names in an open folder (without "." and ".."), in the folder's order.
-std::vector<std::string> folder_entries(int folder);
+// The names in an open folder (without "." and ".."), in the folder's order:
+// 0, or the error number of a listing that failed (names then holds what
+// was read before it).
+int folder_entries(int folder, std::vector<std::string>& names);
 
 // The process's file creation mask (umask), left as it is.
 unsigned file_creation_mask();

@@ -36,9 +36,18 @@ int lock_world_for_reading(const std::string& host_folder, bool wait);
 // can take the lock and hold its makers off.
 int lock_world_for_making(const std::string& host_folder, const FileAccess& access = {0600});
 
-// The reading lock, exclusively, for the moves of a maker: waits for the
-// readers that are opening their files.
+// The reading lock, exclusively, for the moves of a maker (or of whoever
+// finishes a killed maker's moves): waits for the readers that are opening
+// their files.
 int lock_world_for_moving(const std::string& host_folder);
+
+// The making lock for a program that makes no world but removes what a
+// killed maker left: taken at once or not at all, and without making the
+// lock file, which a reader may have no right to make.  -1 with EWOULDBLOCK
+// when a maker holds it, with ENOENT when there is no lock file (so no maker
+// of this kit is at work there), or with the error number of what else went
+// wrong.
+int lock_world_for_cleaning(const std::string& host_folder);
 
 // Releases a lock and closes its handle; -1 is ignored.
 void unlock_world(int handle);

@@ -24,6 +24,14 @@ int keyboard_line_byte();
 // The next key (0..255) without echo, or keyboard_end_of_input.
 int keyboard_key();
 
+// Whether a reader has got keyboard_end_of_input since the program started:
+// the input ended (at a terminal, an end of file typed at a reader counts
+// too) or a read of it failed.  keyboard_read_error tells which: the error
+// number of the first read that failed, or 0.  A dialogue that must have
+// whole answers asks this after them.
+bool keyboard_met_end();
+int keyboard_read_error();
+
 // Drops the rest of the current input line, up to and including its line
 // feed, from what has already been read into the buffer.  It never reads on
 // to find the line's end: on endless input (a device that never sends a line

@@ -1,5 +1,7 @@
 #include <platform/portable/key_input.h>
 
+#include <platform/keyboard.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -13,6 +15,16 @@ int key_input_fill_from_text() {
     return static_cast<int>(got);
 }
 
+int key_input_ended(int error) {
+    key_input.met_end = true;
+    if (key_input.read_error == 0) key_input.read_error = error;
+    return keyboard_end_of_input;
+}
+
+bool keyboard_met_end() { return key_input.met_end; }
+
+int keyboard_read_error() { return key_input.read_error; }
+
 void key_input_discard_line() {
     const unsigned char* const from = key_input.buffer + key_input.start;
     const unsigned char* const to = key_input.buffer + key_input.end;
@@ -24,6 +36,8 @@ void key_input_forget() {
     key_input.start = 0;
     key_input.end = 0;
     key_input.at_end = false;
+    key_input.met_end = false;
+    key_input.read_error = 0;
     key_input.text = nullptr;
     key_input.text_size = 0;
     key_input.text_read = 0;

@@ -12,6 +12,10 @@ struct KeyInput {
     int start;  // the next byte to take
     int end;    // past the last byte delivered
     bool at_end;
+    // Whether a reader has met the end of input (keyboard_met_end), and the
+    // error number of a read that failed, 0 when none did.
+    bool met_end;
+    int read_error;
     // The test seam: bytes that stand in for standard input, or nullptr.
     const unsigned char* text;
     std::size_t text_size;
@@ -23,6 +27,11 @@ extern KeyInput key_input;
 // Fills the buffer from the stand-in text, at most a buffer at a time, as a
 // pipe would deliver it: the count, 0 once it is all read.
 int key_input_fill_from_text();
+
+// What the next reader gets when nothing more comes: keyboard_end_of_input,
+// remembered for keyboard_met_end, with the error number of the read that
+// failed (0 for the end of the input itself).
+int key_input_ended(int error);
 
 // Drops the rest of the current line, up to and including its line feed,
 // from what is buffered; it never reads on to find the line's end.

@@ -10,6 +10,12 @@
 #include <platform/portable/system.h>
 
 std::string dos_path_to_host(const char* dos_path) {
+    int error = 0;
+    return dos_path_to_host(dos_path, error);
+}
+
+std::string dos_path_to_host(const char* dos_path, int& error) {
+    error = 0;
     std::vector<std::string> components(1);
     for (const char* c = dos_path; *c != '\0'; ++c) {
         if (*c == '\\' || *c == '/') {
@@ -24,11 +30,27 @@ std::string dos_path_to_host(const char* dos_path) {
             host.push_back('/');  // an absolute path keeps its root; an empty name stays empty
             continue;
         }
-        const std::string part = component_as_found(host, components[i]);
+        // After a failed lookup the rest keeps the case written: the path is
+        // only shown then, never opened.
+        const std::string part = error != 0 ? components[i] : component_as_found(host, components[i], error);
         if (!host.empty() && host != "/") host.push_back('/');
         host.append(part);
     }
     return host;
+}
+
+std::string dos_file_name(const std::string& dos_path) {
+    const std::size_t cut = dos_path.find_last_of("\\/");
+    return cut == std::string::npos ? dos_path : dos_path.substr(cut + 1);
+}
+
+bool same_dos_name(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
 }
 
 const char* entry_kind_text(EntryKind kind) {

@@ -11,8 +11,9 @@
 
 // The name of an entry of folder ("" for the current one) that matches name
 // without regard to case, in the case it has there; name itself when it
-// exists as written or nothing matches.
-std::string component_as_found(const std::string& folder, const std::string& name);
+// exists as written or nothing matches.  error gets the error number of a
+// lookup or listing that failed for another reason than a missing name.
+std::string component_as_found(const std::string& folder, const std::string& name, int& error);
 
 // What may stand at the name a replacing file is to take: nothing, a
 // regular file or a symbolic link; anything else is refused in words.

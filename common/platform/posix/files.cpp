@@ -24,16 +24,31 @@ int remember(int result) {
 }  // namespace
 
 // The entry of directory that matches name without regard to case, or name
-// itself when there is none (or when it exists as written).
-std::string component_as_found(const std::string& directory, const std::string& name) {
+// itself when there is none (or when it exists as written).  A name under
+// something that is no folder (ENOTDIR) is as missing as a name that is
+// not there; any other failure of the lookup or the listing is the path's.
+std::string component_as_found(const std::string& directory, const std::string& name, int& error) {
     if (name.empty() || name == "." || name == "..") return name;
     const std::string exact = directory.empty() ? name : directory + "/" + name;
     struct stat info{};
     if (lstat(exact.c_str(), &info) == 0) return name;
+    if (errno != ENOENT && errno != ENOTDIR) {
+        error = errno;
+        return name;
+    }
     DIR* listing = opendir(directory.empty() ? "." : directory.c_str());
-    if (listing == nullptr) return name;
+    if (listing == nullptr) {
+        if (errno != ENOENT && errno != ENOTDIR) error = errno;
+        return name;
+    }
     std::string found = name;
-    while (dirent* entry = readdir(listing)) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(listing);
+        if (entry == nullptr) {
+            if (errno != 0) error = errno;
+            break;
+        }
         if (strcasecmp(entry->d_name, name.c_str()) == 0) {
             found = entry->d_name;
             break;
@@ -172,23 +187,27 @@ bool open_to_others(unsigned folder_mode, unsigned file_mode) {
     return (folder_mode & S_IWOTH) != 0 || (file_mode & (S_IROTH | S_IWOTH)) != 0;
 }
 
-std::vector<std::string> folder_entries(int folder) {
-    std::vector<std::string> names;
-    const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return names;
-    DIR* listing = fdopendir(copy);
-    if (listing == nullptr) {
-        close(copy);
-        return names;
+int folder_entries(int folder, std::vector<std::string>& names) {
+    names.clear();
+    // Read straight from the folder's own descriptor, from its start: a
+    // reader of a world lists its folder on every run, and this is the whole
+    // cost of it (a seek and two reads for a world's few entries).
+    if (lseek(folder, 0, SEEK_SET) < 0) return saved_error = errno;
+    alignas(dirent64) char buffer[16384];
+    for (;;) {
+        const ssize_t got = getdents64(folder, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return saved_error = errno;
+        }
+        if (got == 0) return 0;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+            at += entry->d_reclen;
+        }
     }
-    // The copy shares its position with the folder's descriptor: start at the top.
-    rewinddir(listing);
-    while (dirent* entry = readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(listing);
-    return names;
 }
 
 unsigned file_creation_mask() {

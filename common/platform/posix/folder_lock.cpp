@@ -62,6 +62,13 @@ int lock_world_for_moving(const std::string& host_folder) {
     return locked_or_failed(open_folder(host_folder), LOCK_EX);
 }
 
+int lock_world_for_cleaning(const std::string& host_folder) {
+    // A lock needs no right to write: the file is only opened for reading.
+    const std::string path = host_folder + "/" + making_lock_name;
+    const int handle = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    return locked_or_failed(handle, LOCK_EX | LOCK_NB);
+}
+
 void unlock_world(int handle) {
     if (handle < 0) return;
     flock(handle, LOCK_UN);

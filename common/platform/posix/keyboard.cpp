@@ -126,8 +126,8 @@ int next_byte() {
         }
         if (got <= 0) {
             // At a terminal an end of file (Ctrl-D) ends only this read.
-            if (!keyboard.is_terminal) key_input.at_end = true;
-            return keyboard_end_of_input;
+            if (!keyboard.is_terminal || got < 0) key_input.at_end = true;
+            return key_input_ended(got < 0 ? errno : 0);
         }
         key_input.start = 0;
         key_input.end = static_cast<int>(got);

@@ -174,12 +174,18 @@ std::string folder_path_of(int folder) {
 // with '/' between the components and each component that exists in the
 // case it has there, so that everything that shows a host path (krvdump's
 // "path") reads the same on both systems.
-std::string component_as_found(const std::string& folder, const std::string& name) {
+std::string component_as_found(const std::string& folder, const std::string& name, int& error) {
     const bool plain = !name.empty() && name != "." && name != ".." && name.find_first_of("*?:") == std::string::npos;
     if (!plain) return name;
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileW(wide_path(folder.empty() ? name : folder + "/" + name).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return name;
+    if (search == INVALID_HANDLE_VALUE) {
+        // Only a name that is not there (or a folder on the way that is not)
+        // is missing; any other failure of the lookup is the path's.
+        const DWORD failure = GetLastError();
+        if (!is_missing_error(failure) && failure != ERROR_DIRECTORY) error = errno_of_windows_error(failure);
+        return name;
+    }
     FindClose(search);
     return narrow_name(found.cFileName);
 }
@@ -309,17 +315,18 @@ EntryStatus handle_status(int handle) {
 
 bool open_to_others(unsigned, unsigned) { return false; }
 
-std::vector<std::string> folder_entries(int folder) {
-    std::vector<std::string> names;
+int folder_entries(int folder, std::vector<std::string>& names) {
+    names.clear();
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileW(wide_path(folder_path_of(folder) + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
+    if (search == INVALID_HANDLE_VALUE) return saved_error = errno_of_windows_error(GetLastError());
     do {
         const std::string name = narrow_name(found.cFileName);
         if (name != "." && name != ".." && !name.empty()) names.push_back(name);
     } while (FindNextFileW(search, &found));
+    const DWORD ended = GetLastError();
     FindClose(search);
-    return names;
+    return ended == ERROR_NO_MORE_FILES ? 0 : saved_error = errno_of_windows_error(ended);
 }
 
 // Windows has no umask: new files get what the folder gives them.

@@ -92,6 +92,11 @@ int lock_world_for_moving(const std::string& host_folder) {
     return locked_or_failed(open_lock_file(host_folder, OPEN_ALWAYS), reading_byte, LOCKFILE_EXCLUSIVE_LOCK);
 }
 
+int lock_world_for_cleaning(const std::string& host_folder) {
+    return locked_or_failed(open_lock_file(host_folder, OPEN_EXISTING), making_byte,
+                            LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY);
+}
+
 void unlock_world(int handle) {
     if (handle < 0) return;
     // Closing the handle releases its lock.

@@ -138,13 +138,22 @@ bool interrupted(DWORD error) {
     return true;
 }
 
+// The error number of the last read of standard input that failed.
+int input_error = 0;
+
+int failed_read(DWORD error) {
+    input_error = errno_of_windows_error(error);
+    return -1;
+}
+
 // One line of the console, its carriage return dropped.  A line of Ctrl-Z
 // alone is the console's end of file, which ends only this read.
 int read_console_line() {
     wchar_t wide[sizeof key_input.buffer / 2];
     DWORD got = 0;
     while (!ReadConsoleW(keyboard.input, wide, static_cast<DWORD>(sizeof wide / sizeof wide[0]), &got, nullptr)) {
-        if (!interrupted(GetLastError())) return -1;
+        const DWORD error = GetLastError();
+        if (!interrupted(error)) return failed_read(error);
     }
     int length = 0;
     for (DWORD i = 0; i < got; ++i) {
@@ -166,8 +175,9 @@ int read_console_key() {
         INPUT_RECORD record{};
         DWORD got = 0;
         if (!ReadConsoleInputW(keyboard.input, &record, 1, &got)) {
-            if (interrupted(GetLastError())) continue;
-            return -1;
+            const DWORD error = GetLastError();
+            if (interrupted(error)) continue;
+            return failed_read(error);
         }
         if (got == 0 || record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
         const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
@@ -189,7 +199,12 @@ int read_console_key() {
 int read_input() {
     HANDLE input = keyboard.input != nullptr ? keyboard.input : GetStdHandle(STD_INPUT_HANDLE);
     DWORD got = 0;
-    if (!ReadFile(input, key_input.buffer, sizeof key_input.buffer, &got, nullptr)) return -1;
+    if (!ReadFile(input, key_input.buffer, sizeof key_input.buffer, &got, nullptr)) {
+        const DWORD error = GetLastError();
+        // The writer of a pipe has gone: that is its end, not a failure.
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+        return failed_read(error);
+    }
     return static_cast<int>(got);
 }
 
@@ -208,7 +223,7 @@ int next_byte() {
         if (got <= 0) {
             // At a console an end of file (Ctrl-Z) ends only this read.
             if (!keyboard.is_console || got < 0) key_input.at_end = true;
-            return keyboard_end_of_input;
+            return key_input_ended(got < 0 ? input_error : 0);
         }
         key_input.start = 0;
         key_input.end = got;

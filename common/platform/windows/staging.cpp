@@ -11,8 +11,15 @@
 // stay open in a reader that opened it before the moves (readers share
 // their files for deletion, and ReplaceFileW needs nothing more).  MoveFileExW
 // could not do this: it fails while anyone holds the name's file open.
-// Every move is written through before the next one starts, so the folder
-// needs no flush of its own.  A staged file is closed before it moves.
+// A staged file is closed before it moves.
+//
+// What reaches the disk when: every staged file is flushed (FlushFileBuffers)
+// by the caller; the journal is written as "journal-new", flushed and moved
+// onto its name with MOVEFILE_WRITE_THROUGH, which returns only once the
+// rename is on the disk (the commit point); after the last move the journal
+// is flushed once more, which on NTFS writes the file system's log, and with
+// it every rename made before, to the disk (Windows has no flush of a
+// folder); and only then is the journal removed.
 
 #include <platform/staging.h>
 
@@ -31,9 +38,9 @@
 
 namespace {
 
-constexpr char staging_prefix[] = ".krvcre-";
 // The old file a staged one replaced, beside it in the staging folder.
 constexpr char replaced_prefix[] = "replaced-";
+constexpr char journal_being_written[] = "journal-new";
 constexpr DWORD written_through = MOVEFILE_WRITE_THROUGH;
 
 struct StagedFile {
@@ -46,6 +53,7 @@ struct StagedFile {
 struct Staging {
     int folder = -1;  // the world's folder, -1 when there is none
     std::string folder_path;
+    std::string maker;
     std::string staged_path;       // the staging folder, "" until it is made
     char* staged_entry = nullptr;  // its path on the cleanup list
     std::vector<StagedFile> files;
@@ -57,20 +65,10 @@ Staging staging;
 
 std::wstring in_folder(const std::string& folder, const std::string& name) { return wide_path(folder + "\\" + name); }
 
-// Empties and removes one staging folder of a killed run.
-void remove_leftover(const std::string& name) {
-    const std::string path = staging.folder_path + "\\" + name;
-    const int leftover = folder_open(path);
-    if (leftover < 0) return;
-    for (const std::string& entry : folder_entries(leftover)) DeleteFileW(in_folder(path, entry).c_str());
-    file_close(leftover);
-    RemoveDirectoryW(wide_path(path).c_str());
-}
-
 // Makes the staging folder; the name is on the cleanup list first, then filled in.
 int make_staging_folder() {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char* path = add_cleanup_path(staging.folder_path + "\\" + staging_prefix + "XXXXXX", CleanupKind::folder);
+        char* path = add_cleanup_path(staging.folder_path + "\\." + staging.maker + "-XXXXXX", CleanupKind::folder);
         if (path == nullptr) return file_fail(ENAMETOOLONG);
         fill_in_random_name(path);
         const int error = make_folder(path, {0700});
@@ -88,21 +86,29 @@ int make_staging_folder() {
 
 enum class Moved { not_moved, replaced, placed };
 
-std::wstring target_of(const StagedMove& move) { return in_folder(staging.folder_path, move.name); }
-std::wstring staged_of(const StagedMove& move) { return in_folder(staging.staged_path, move.name); }
-std::wstring backup_of(const StagedMove& move) { return in_folder(staging.staged_path, replaced_prefix + move.name); }
+// The two folders of a move: the staging folder and the world's.
+struct MovePlaces {
+    std::string staged;
+    std::string world;
+};
 
-Moved move_one(const StagedMove& move, int& error) {
+std::wstring target_of(const MovePlaces& places, const StagedMove& move) { return in_folder(places.world, move.name); }
+std::wstring staged_of(const MovePlaces& places, const StagedMove& move) { return in_folder(places.staged, move.name); }
+std::wstring backup_of(const MovePlaces& places, const StagedMove& move) {
+    return in_folder(places.staged, replaced_prefix + move.name);
+}
+
+Moved move_one(const MovePlaces& places, const StagedMove& move, int& error) {
     const DiskChange change;
     if (move.replaces) {
         // ReplaceFileW refuses a read-only file, which a rename on POSIX
         // replaces: the attribute is taken off for the move, and the new file
         // takes the old one's attributes, read-only included.
-        const std::wstring target = target_of(move);
+        const std::wstring target = target_of(places, move);
         const DWORD attributes = GetFileAttributesW(target.c_str());
         const bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
         if (read_only) SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-        if (ReplaceFileW(target.c_str(), staged_of(move).c_str(), backup_of(move).c_str(),
+        if (ReplaceFileW(target.c_str(), staged_of(places, move).c_str(), backup_of(places, move).c_str(),
                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
             if (read_only) SetFileAttributesW(target.c_str(), attributes);
             return Moved::replaced;
@@ -110,28 +116,31 @@ Moved move_one(const StagedMove& move, int& error) {
         error = errno_of_windows_error(GetLastError());
         if (read_only) SetFileAttributesW(target.c_str(), attributes);
         return Moved::not_moved;
-    } else if (MoveFileExW(staged_of(move).c_str(), target_of(move).c_str(), written_through)) {
+    } else if (MoveFileExW(staged_of(places, move).c_str(), target_of(places, move).c_str(), written_through)) {
         return Moved::placed;
     }
     error = errno_of_windows_error(GetLastError());
     return Moved::not_moved;
 }
 
-void take_back(const StagedMove& move, Moved how) {
+// Whether the file is back where it was before its move.
+bool take_back(const MovePlaces& places, const StagedMove& move, Moved how) {
     const DiskChange change;
     if (how == Moved::replaced) {
         // The new file may have taken a read-only attribute from the old one,
         // which was taken off the old one for the move.
-        const std::wstring target = target_of(move);
+        const std::wstring target = target_of(places, move);
         const DWORD attributes = GetFileAttributesW(target.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-        if (ReplaceFileW(target.c_str(), backup_of(move).c_str(), staged_of(move).c_str(), REPLACEFILE_IGNORE_MERGE_ERRORS,
-                         nullptr, nullptr) &&
-            attributes != INVALID_FILE_ATTRIBUTES) {
-            SetFileAttributesW(target.c_str(), attributes);
-        }
+        const bool back = ReplaceFileW(target.c_str(), backup_of(places, move).c_str(), staged_of(places, move).c_str(),
+                                       REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+        if (back && attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(target.c_str(), attributes);
+        return back;
     }
-    if (how == Moved::placed) MoveFileExW(target_of(move).c_str(), staged_of(move).c_str(), written_through);
+    if (how == Moved::placed) {
+        return MoveFileExW(target_of(places, move).c_str(), staged_of(places, move).c_str(), written_through);
+    }
+    return true;
 }
 
 void close_staged_files() {
@@ -144,19 +153,71 @@ void close_staged_files() {
     }
 }
 
-}  // namespace
-
-void staging_use_folder(int folder, const std::string& folder_path) {
-    staging.folder = folder;
-    staging.folder_path = folder_path;
+// The change is left to whoever opens the world next: nothing of it may go
+// with the cleanup list.
+void forget_staging() {
+    for (StagedFile& file : staging.files) {
+        if (file.entry != nullptr) drop_cleanup_path(file.entry);
+        file.entry = nullptr;
+    }
+    if (staging.staged_entry != nullptr) drop_cleanup_path(staging.staged_entry);
+    staging.staged_entry = nullptr;
 }
 
-void staging_remove_leftovers() {
-    if (staging.folder < 0) return;
-    for (const std::string& name : folder_entries(staging.folder)) {
-        if (name.compare(0, sizeof staging_prefix - 1, staging_prefix) != 0) continue;
-        if (entry_status_at(staging.folder, name).kind == EntryKind::directory) remove_leftover(name);
+// The journal whole on the disk under its name: its handle, kept open for
+// the flush after the moves, or -1 with the error number; named tells
+// whether it got its name.
+int write_journal(const std::string& journal, int& error, bool& named) {
+    named = false;
+    const std::string being_written = staging.staged_path + "\\" + journal_being_written;
+    char* entry = add_cleanup_path(being_written, CleanupKind::file);
+    if (entry == nullptr) {
+        error = ENAMETOOLONG;
+        return -1;
     }
+    const int handle = create_new_file(being_written, entry);
+    if (handle < 0) {
+        error = file_last_error();
+        drop_cleanup_path(entry);
+        return -1;
+    }
+    error = 0;
+    if (file_write(handle, journal.data(), journal.size()) != static_cast<int64_t>(journal.size())) {
+        error = file_last_error();
+    }
+    if (error == 0) error = file_sync(handle);
+    if (error == 0) {
+        const DiskChange change;
+        if (MoveFileExW(wide_path(being_written).c_str(), in_folder(staging.staged_path, journal_name).c_str(),
+                        written_through)) {
+            named = true;
+        } else {
+            error = errno_of_windows_error(GetLastError());
+        }
+    }
+    cleanup_path_held_open(entry, INVALID_HANDLE_VALUE);
+    if (!named) {
+        file_close(handle);
+        remove_cleanup_path(entry);
+        return -1;
+    }
+    drop_cleanup_path(entry);
+    return handle;
+}
+
+// Removes the journal (closing its handle first): whether it is gone.
+bool remove_journal(const std::string& staged_path, int handle) {
+    if (handle >= 0) file_close(handle);
+    const DiskChange change;
+    return DeleteFileW(in_folder(staged_path, journal_name).c_str());
+}
+
+}  // namespace
+
+void staging_use_folder(int folder, const std::string& folder_path, const std::string& maker) {
+    staging.folder = folder;
+    staging.folder_path = folder_path;
+    staging.maker = maker;
 }
 
 int staging_create(const std::string& name, const FileAccess&, bool& folder_failed) {
@@ -172,9 +233,9 @@ int staging_create(const std::string& name, const FileAccess&, bool& folder_fail
     return handle;
 }
 
-int staging_create_beside(const std::string& path, unsigned) {
+int staging_create_beside(const std::string& path, unsigned, const std::string& maker) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char* entry = add_cleanup_path(path + "." + (staging_prefix + 1) + "XXXXXX", CleanupKind::file);
+        char* entry = add_cleanup_path(path + "." + maker + "-XXXXXX", CleanupKind::file);
         if (entry == nullptr) return file_fail(ENAMETOOLONG);
         fill_in_random_name(entry);
         const int handle = create_new_file(entry, entry);
@@ -189,29 +250,45 @@ int staging_create_beside(const std::string& path, unsigned) {
     return file_fail(EEXIST);
 }
 
-int staging_move_into_place(const std::vector<StagedMove>& moves, int& failed) {
-    failed = static_cast<int>(moves.size());
+PlacedFiles staging_move_into_place(const std::vector<StagedMove>& moves, const std::string& journal) {
     const int lock = lock_world_for_moving(staging.folder_path);
-    if (lock < 0) return errno;
+    if (lock < 0) return {errno, static_cast<int>(moves.size()), false, 0};
     hold_ending_signals();
     close_staged_files();
-    std::vector<Moved> done(moves.size(), Moved::not_moved);
+    const MovePlaces places{staging.staged_path, staging.folder_path};
     int error = 0;
-    failed = -1;
+    bool named = false;
+    const int journal_handle = write_journal(journal, error, named);
+    if (journal_handle < 0) {
+        unlock_world(lock);
+        return {error, -1, false, 0};
+    }
+
+    std::vector<Moved> done(moves.size(), Moved::not_moved);
+    int failed = -1;
     for (std::size_t i = 0; i < moves.size() && error == 0; ++i) {
-        done[i] = move_one(moves[i], error);
+        done[i] = move_one(places, moves[i], error);
         if (error != 0) failed = static_cast<int>(i);
         // Half way through the moves: a test holds the maker here to show
         // that readers wait for the whole new world.
         if (i == 0) pause_point("moving");
     }
-    if (error != 0) {
-        for (std::size_t i = moves.size(); i-- > 0;) take_back(moves[i], done[i]);
-        unlock_world(lock);
-        return error;
+    if (error == 0) {
+        error = file_sync(journal_handle);
+        if (error != 0) failed = static_cast<int>(moves.size());
     }
+    if (error != 0) {
+        bool all_back = true;
+        for (std::size_t i = moves.size(); i-- > 0;) all_back = take_back(places, moves[i], done[i]) && all_back;
+        // The moves back are written through: the journal may go.
+        all_back = all_back && remove_journal(staging.staged_path, journal_handle);
+        unlock_world(lock);
+        if (!all_back) forget_staging();
+        return {error, failed, !all_back, 0};
+    }
+    const int journal_left = remove_journal(staging.staged_path, journal_handle) ? 0 : errno_of_windows_error(GetLastError());
     unlock_world(lock);
-    return 0;
+    return {0, -1, false, journal_left};
 }
 
 int staging_move_beside_into_place(const std::string& path) {
@@ -236,22 +313,73 @@ int staging_move_beside_into_place(const std::string& path) {
     return 0;
 }
 
-void staging_finish() {
+int staging_finish() {
     close_staged_files();
-    if (!staging.staged_path.empty()) {
-        // What is left in the staging folder: the old files the moves replaced.
-        const int staged = folder_open(staging.staged_path);
-        if (staged >= 0) {
-            for (const std::string& entry : folder_entries(staged)) DeleteFileW(in_folder(staging.staged_path, entry).c_str());
-            file_close(staged);
-        }
-    }
+    int error = 0;
     for (StagedFile& file : staging.files) {
         if (file.entry != nullptr) drop_cleanup_path(file.entry);
         file.entry = nullptr;
     }
-    if (staging.staged_entry != nullptr) remove_cleanup_path(staging.staged_entry);
+    if (!staging.staged_path.empty()) {
+        // What is left in the staging folder: the old files the moves
+        // replaced (or, after a failure, the staged files themselves).
+        error = staging_remove_folder(staging.folder_path, staging.staged_path.substr(staging.folder_path.size() + 1));
+    }
+    if (staging.staged_entry != nullptr) drop_cleanup_path(staging.staged_entry);
     staging.staged_entry = nullptr;
     staging.staged_path.clear();
     staging.files.clear();
+    return error;
+}
+
+// --- What killed runs left ----------------------------------------------------
+
+int staging_read_journal(const std::string& host_folder, const std::string& staging_name, std::size_t limit,
+                         std::string& bytes) {
+    bytes.clear();
+    const OpenedDataFile opened = open_data_file(host_folder + "\\" + staging_name + "\\" + journal_name);
+    if (opened.handle < 0) return opened.not_regular != nullptr ? EISDIR : opened.error;
+    bytes.resize(limit + 1);
+    const int64_t got = file_read(opened.handle, bytes.data(), bytes.size());
+    const int error = got < 0 ? file_last_error() : 0;
+    file_close(opened.handle);
+    if (error != 0) return error;
+    bytes.resize(static_cast<std::size_t>(got));
+    return bytes.size() > limit ? E2BIG : 0;
+}
+
+int staging_finish_moves(const std::string& host_folder, const std::string& staging_name,
+                         const std::vector<StagedMove>& due, int& failed) {
+    const MovePlaces places{host_folder + "\\" + staging_name, host_folder};
+    failed = static_cast<int>(due.size());
+    int error = 0;
+    for (std::size_t i = 0; i < due.size() && error == 0; ++i) {
+        move_one(places, due[i], error);
+        if (error != 0) failed = static_cast<int>(i);
+    }
+    if (error != 0) return error;
+    // The journal's flush puts the renames on the disk, as after a maker's moves.
+    const int journal = file_open_read_write(places.staged + "\\" + journal_name);
+    if (journal < 0) return file_last_error();
+    error = file_sync(journal);
+    if (error != 0) {
+        file_close(journal);
+        return error;
+    }
+    return remove_journal(places.staged, journal) ? 0 : errno_of_windows_error(GetLastError());
+}
+
+int staging_remove_folder(const std::string& host_folder, const std::string& staging_name) {
+    const std::string path = host_folder + "\\" + staging_name;
+    const int staged = folder_open(path);
+    if (staged < 0) return file_last_error() == ENOENT ? 0 : file_last_error();
+    std::vector<std::string> names;
+    int error = folder_entries(staged, names);
+    file_close(staged);
+    const DiskChange change;
+    for (const std::string& name : names) {
+        if (!DeleteFileW(in_folder(path, name).c_str()) && error == 0) error = errno_of_windows_error(GetLastError());
+    }
+    if (!RemoveDirectoryW(wide_path(path).c_str()) && error == 0) error = errno_of_windows_error(GetLastError());
+    return error;
 }
