@@ -238,6 +238,11 @@ TEST(LoadWorld, AWorldHereIsRefusedWithoutReplace) {
 TEST(LoadWorld, ReplaceChangesOnlyTheFilesTheDocumentGives) {
     DumpedWorld world;
     const WorldFiles before = world_files(world.dir.path);
+    // A document that gives none replaces none.
+    const RunResult none = load(world.dir, {"--replace"}, "{}");
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(none.err, "");
+    EXPECT_EQ(differences(before, world_files(world.dir.path)), "");
     const RunResult run = load(world.dir, {"--replace"}, ships_document({ship_json(0), ship_json(1, "", "-1")}));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(differences(before, world_files(world.dir.path)), "changed: krvship\n");

@@ -263,7 +263,10 @@ ChangeResult put_staged_files_in_place() {
         journal.push_back({file.entry, file.content.size, digest_value(file.content), file.replaces});
         kinds.push_back(kind);
     }
-    const PlacedFiles placed = staging_move_into_place(moves, journal_text(journal));
+    // A document that gives no file has nothing to move, and no staging
+    // folder to write a journal into: the world stands as it was.
+    const PlacedFiles placed =
+        moves.empty() ? PlacedFiles{0, -1, false, 0} : staging_move_into_place(moves, journal_text(journal));
     if (placed.error != 0) {
         const bool a_file = placed.failed >= 0 && placed.failed < static_cast<int>(kinds.size());
         const std::string shown = a_file ? world_file_table[kinds[placed.failed]].path : world_folder_path;
