@@ -11,6 +11,7 @@ import json
 import os
 import re
 import shutil
+import socket
 import struct
 import subprocess
 import tempfile
@@ -36,6 +37,16 @@ class Browser:
         from selenium.webdriver.chrome.options import Options
         from selenium.webdriver.chrome.service import Service
 
+        # chromedriver and chromium find each other at "localhost": where
+        # that name does not resolve (a bare debootstrap root has no
+        # /etc/hosts), the driver would only time out after half a minute,
+        # saying that it cannot connect.
+        try:
+            socket.getaddrinfo('localhost', None)
+        except socket.gaierror as error:
+            raise RuntimeError('the name "localhost" does not resolve here (' + str(error) +
+                               '), and chromedriver reaches chromium by it: '
+                               '/etc/hosts needs the line "127.0.0.1 localhost"') from None
         self.profile = tempfile.mkdtemp(prefix='krvmap-chromium-')
         options = Options()
         options.binary_location = chromium_path()
