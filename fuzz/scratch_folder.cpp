@@ -34,7 +34,11 @@ std::string absolute(const std::string& here, const std::string& path) {
 }
 
 std::string absolute_list(const std::string& here, const std::string& list) {
-    if (!list.empty() && list[0] == '@') return "@" + absolute(here, list.substr(1));
+    if (!list.empty() && list[0] == '@') {
+        std::string listed = "@";
+        listed += absolute(here, list.substr(1));
+        return listed;
+    }
     std::string result;
     for (std::size_t at = 0;;) {
         const std::size_t comma = list.find(',', at);

@@ -145,7 +145,10 @@ TEST(Completion, EachProgramOffersTheWordsItTakes) {
     std::string lines;
     for (const Case& c : cases) {
         std::string words;
-        for (const std::string& word : c.words) words += " " + single_quoted(word);
+        for (const std::string& word : c.words) {
+            words += ' ';
+            words += single_quoted(word);
+        }
         lines += "(COMP_WORDS=(" + words + "); COMP_CWORD=" + std::to_string(c.words.size() - 1) +
                  "; _completion_loader " + c.words[0] + "; function=$(complete -p " + c.words[0] +
                  " | sed -n 's/.* -F \\([^ ]*\\) .*/\\1/p'); \"$function\" " + c.words[0] +

@@ -219,7 +219,8 @@ struct Tally {
     std::string figures(const std::string& program, std::size_t calls) const {
         std::string line = program + ": " + std::to_string(calls) + " calls;";
         for (const auto& [status, count] : statuses) {
-            line += " " + std::to_string(count) + " with status " + std::to_string(status) + ";";
+            line += ' ';
+            line += std::to_string(count) + " with status " + std::to_string(status) + ";";
         }
         return line + " " + std::to_string(problems.size()) + " problems";
     }

@@ -38,6 +38,11 @@ std::string with_check(const std::string& body) {
 
 std::string body_of(const std::string& journal) { return journal.substr(0, journal.rfind("check ")); }
 
+std::string with_byte(std::string text, std::size_t at, char byte) {
+    text.at(at) = byte;
+    return text;
+}
+
 }  // namespace
 
 TEST(ContentDigest, TheSameContentInAnyPiecesHasOneDigest) {
@@ -97,7 +102,7 @@ TEST(ReplacementJournal, WhatIsNotAWholeJournalOfTheWorldIsRefusedWithItsReason)
         {"empty", "", damaged},
         {"cut short", good.substr(0, good.size() - 1), damaged},
         {"cut before its check", body_of(good), damaged},
-        {"a byte changed", std::string(good).replace(40, 1, "9"), damaged},
+        {"a byte changed", with_byte(good, 40, '9'), damaged},
         {"more after the check", good + "file krvtel03 0 0000000000000000 new\n", damaged},
         {"another heading", with_check("kravon replacement journal 2\n"),
          "it is damaged (it does not begin as a journal does)"},
